@@ -1,0 +1,3 @@
+#include "cli_main.h"
+
+int main(int argc, char** argv) { return tarvek::cli_main(argc, argv); }

@@ -1,0 +1,108 @@
+// The one record of a run: the data read from the two input files and the
+// current point of the Markov chain with its bookkeeping.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tarvek {
+
+// Extended precision for ln Gamma, ln n!, the likelihood terms and log_lik.
+using ext = long double;
+static_assert(std::numeric_limits<ext>::digits >= 64,
+              "long double must have at least a 64-bit significand");
+
+// Data of one population at one locus.
+struct PopLocus {
+    int32_t nb_alleles = 0;                  // K, the length of data_allele_count
+    int32_t allele_total = 0;                // n, gene copies counted, as read
+    std::vector<int32_t> data_allele_count;  // count of each allele
+};
+
+// One population: its normalised factor values and its data at each locus.
+struct PopData {
+    std::vector<double> factor;   // nb_factors values; empty when there are no factors
+    std::vector<PopLocus> locus;  // nb_locus records, in locus order
+};
+
+// Current allele frequencies of one locus.
+struct FreqLocus {
+    int32_t nb_alleles = 0;      // K of the locus
+    std::vector<double> allele;  // K frequencies, a probability vector once drawn
+};
+
+// Likelihood terms of the current state, kept by the sampler so that a move
+// re-sums the old partial instead of re-evaluating ln Gamma. Only the sampler
+// reads or writes these; `valid` false means they must be rebuilt.
+struct KeptTerms {
+    bool valid = false;
+    std::vector<ext> pop_term;       // [i * nb_pop + j]
+    std::vector<ext> allele_term;    // [allele_offset[i] * nb_pop + j * K_i + k]
+    std::vector<int64_t> allele_offset;  // first allele slot of locus i, summed K
+    std::vector<ext> ln_gamma_theta;     // ln Gamma(theta[j])
+};
+
+struct ModelState {
+    // Counts.
+    int32_t nb_locus = 0;    // number of loci ("[loci]")
+    int32_t nb_pop = 0;      // number of populations ("[populations]")
+    int32_t nb_factors = 0;  // number of environmental factors, from the settings
+
+    // Settings of the run, copied before reading and not changed during it.
+    int32_t nr_out = 0;         // sample size
+    int32_t interval = 0;       // thinning interval
+    int32_t burnin = 0;         // main-phase iterations before sampling
+    int32_t nb_iterations = 0;  // nr_out * interval + burnin
+    int32_t nb_pilot = 0;       // number of pilot runs
+    int32_t pilot_length = 0;   // iterations of each pilot run
+    bool inter_requested = false;  // interaction of factors 1 and 2 in the model space
+    bool RJcheck = false;          // Reversible Jump box at the start of the run
+
+    // Observed data.
+    std::vector<PopData> pop_data;     // nb_pop records, in population-number order
+    std::vector<FreqLocus> allele_freq;  // nb_locus records
+
+    // Per-population chain parameters.
+    std::vector<double> theta;      // Dirichlet-multinomial precision of each population
+    std::vector<double> mu;         // regression mean of ln theta
+    std::vector<double> acc_theta;  // accepted theta moves
+
+    // Regression and model.
+    double a0 = 0;                         // intercept
+    std::vector<double> alpha;             // nb_factors + 1; last slot is scratch of the model jump
+    double a_inter = 0;                    // coefficient of the interaction
+    std::vector<int32_t> alpha_included;   // nb_factors + 1; last slot is scratch
+    int32_t inter_included = 0;            // interaction in the current model
+    int32_t model_index = 0;               // number of the current model
+    double sigma2 = 0;                     // variance of the regression error
+    ext log_lik = 0;                       // current log-likelihood of all counts
+
+    // Proposals.
+    double var_prop_alpha = 0;       // scale of the coefficient step
+    double var_prop_theta = 0;       // scale of the log-normal theta step
+    double var_prop_sigma = 0;       // scale of the log-normal sigma2 step
+    double var_prop_p = 0;           // half-width of the allele-frequency step
+    std::vector<double> mean_alpha;  // nb_factors + 1: RJ birth proposal means
+    std::vector<double> var_alpha;   // nb_factors + 1: RJ birth proposal variances
+    double mean_alpha_inter = 0;     // RJ birth proposal mean of a_inter
+    double var_alpha_inter = 0;      // RJ birth proposal variance of a_inter
+
+    // Acceptance counters.
+    double acc_a0 = 0;
+    double acc_inter = 0;
+    std::vector<double> acc_alpha;  // nb_factors; empty when there are no factors
+    double acc_p = 0;
+    double acc_rj = 0;
+    double acc_sigma = 0;
+
+    int32_t iteration = 0;  // current iteration within the running phase
+
+    KeptTerms kept;  // sampler's cache of the current likelihood terms
+};
+
+// Releases every array and sets nb_locus and nb_pop to 0; called when a run
+// ends and before a run reads its files.
+void release_all(ModelState& state);
+
+}  // namespace tarvek

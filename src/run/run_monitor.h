@@ -1,0 +1,71 @@
+// What a run needs of the window: questions, displays and the live switches.
+// The window implements it through its controls; the command line and the
+// tests implement it from their own state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvek {
+
+struct RunSettings;
+
+class RunMonitor {
+public:
+    virtual ~RunMonitor() = default;
+
+    // "The output file already exists, overwrite ?"; true for Yes.
+    virtual bool ask_overwrite() = 0;
+    // Handles waiting user input. Called very often from the kernels' loops,
+    // so an implementation must cost next to nothing when there is nothing to do.
+    virtual void process_events() = 0;
+    // True once the user has asked the run to stop.
+    virtual bool stop_requested() = 0;
+
+    virtual void set_gauge(int percent) = 0;
+    virtual void set_phase_text(const std::string& text) = 0;
+    virtual void set_time_caption(const std::string& text) = 0;
+    virtual void set_time_text(const std::string& text) = 0;
+    virtual void enable_plot(bool on) = 0;
+    virtual void enable_start() = 0;
+
+    // The four live check boxes, read at the moments the driver says.
+    virtual bool rj_switch() = 0;
+    virtual bool rates_switch() = 0;
+    virtual bool freq_switch() = 0;
+    virtual bool pilots_switch() = 0;
+
+    // Fills the six real proposal settings when the driver reaches them (after
+    // the starting values). Returns false when a field does not convert, after
+    // telling the user. A caller without a window has filled them already.
+    virtual bool read_proposal_settings(RunSettings& settings) = 0;
+
+    // Wall clock in milliseconds for the progress display; tests replace it.
+    virtual int64_t clock_ms();
+};
+
+// A monitor that does nothing and answers from fixed values: for runs and
+// tests without a window. `stop` may be set by the owner at any time.
+class SilentMonitor : public RunMonitor {
+public:
+    bool overwrite = true;
+    bool stop = false;
+    bool rj = true, rates = false, freq = false, pilots = false;
+
+    bool ask_overwrite() override { return overwrite; }
+    void process_events() override {}
+    bool stop_requested() override { return stop; }
+    void set_gauge(int) override {}
+    void set_phase_text(const std::string&) override {}
+    void set_time_caption(const std::string&) override {}
+    void set_time_text(const std::string&) override {}
+    void enable_plot(bool) override {}
+    void enable_start() override {}
+    bool rj_switch() override { return rj; }
+    bool rates_switch() override { return rates; }
+    bool freq_switch() override { return freq; }
+    bool pilots_switch() override { return pilots; }
+    bool read_proposal_settings(RunSettings&) override { return true; }
+};
+
+}  // namespace tarvek

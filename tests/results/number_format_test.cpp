@@ -1,0 +1,73 @@
+#include "results/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace tarvek {
+namespace {
+
+struct Case {
+    long double value;
+    int precision;
+    bool keep_zeros;
+    const char* text;
+};
+
+TEST(NumberFormat, GeneralNotation) {
+    const Case cases[] = {
+        {0.21934512L, 8, false, "0.21934512"},
+        {-3562.4129L, 8, false, "-3562.4129"},
+        {1.0L / (1.0L + 1e6L), 8, false, "9.99999e-07"},
+        {0.1L, 8, false, "0.1"},
+        {0.0L, 8, false, "0"},
+        {0.6123456L, 6, false, "0.612346"},
+        {0.0000123456L, 6, false, "1.23456e-05"},
+        {0.0001L, 6, false, "0.0001"},
+        {1.0L, 6, false, "1"},
+        {12.5L, 6, false, "12.5"},
+        {1234567.0L, 6, false, "1.23457e+06"},
+        {999999.4L, 6, false, "999999"},
+        {999999.6L, 6, false, "1e+06"},
+        {-1.3235L, 6, false, "-1.3235"},
+        {1e-5L, 6, false, "1e-05"},
+        {1e300L * 1e10L, 8, false, "1e+310"},
+        {0.0L, 3, true, "0.00"},
+        {1.0L, 3, true, "1.00"},
+        {0.5L, 3, true, "0.500"},
+        {0.04512L, 3, true, "0.0451"},
+        {0.00001234L, 3, true, "1.23e-05"},
+        {1.25L, 3, true, "1.25"},
+        {-0.153L, 3, true, "-0.153"},
+        {0.72L, 3, true, "0.720"},
+        {123.0L, 3, true, "123."},
+        {1234.0L, 3, true, "1.23e+03"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_general(c.value, c.precision, c.keep_zeros), c.text)
+            << "value " << static_cast<double>(c.value) << " precision " << c.precision;
+    }
+}
+
+TEST(NumberFormat, SpecialValues) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    EXPECT_EQ(format_general(inf, 8), "+INF");
+    EXPECT_EQ(format_general(-inf, 8), "-INF");
+    EXPECT_EQ(format_general(nan, 3, true), "+NAN");
+    EXPECT_EQ(format_general(-nan, 3, true), "-NAN");
+}
+
+TEST(NumberFormat, PointWhateverTheLocale) {
+    // Qt sets the user's locale at start-up; the notation must not follow it.
+    const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (set == nullptr) set = std::setlocale(LC_ALL, "fr_FR.UTF-8");
+    EXPECT_EQ(format_general(1234.5L, 8), "1234.5");
+    EXPECT_EQ(format_general(0.5L, 3, true), "0.500");
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace tarvek
