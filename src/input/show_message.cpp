@@ -22,3 +22,22 @@ MessageHandler set_message_handler(MessageHandler handler) {
 }
 
 }  // namespace tarvek
+
+namespace tarvek {
+
+namespace {
+MessageHandler& current_viewer() {
+    static MessageHandler viewer = [](const std::string&) {};
+    return viewer;
+}
+}  // namespace
+
+void open_text_file(const std::string& path) { current_viewer()(path); }
+
+MessageHandler set_text_viewer(MessageHandler viewer) {
+    MessageHandler previous = std::move(current_viewer());
+    current_viewer() = std::move(viewer);
+    return previous;
+}
+
+}  // namespace tarvek

@@ -18,3 +18,13 @@ void show_message(const std::string& text);
 MessageHandler set_message_handler(MessageHandler handler);
 
 }  // namespace tarvek
+
+namespace tarvek {
+
+// Hands a text file to the desktop's usual viewer for the user to read; does
+// not wait. The default does nothing (the command line never opens a viewer);
+// the window installs one.
+void open_text_file(const std::string& path);
+MessageHandler set_text_viewer(MessageHandler viewer);
+
+}  // namespace tarvek

@@ -1,0 +1,25 @@
+// Reading both input files of a run into the model state.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "input/model_state.h"
+
+namespace tarvek {
+
+// Reads the genotype file and (when state.nb_factors >= 1) the factor file into
+// `state`, normalises the factors, creates every array and, when `check_input`,
+// writes the input check report at `report_path` and hands it to the text
+// viewer. `state` holds nb_factors and the copied run settings on entry.
+// Returns 0 on success; 1 after a failure whose message has been shown with
+// show_message (the arrays made so far are then released). A report that
+// cannot be created throws CouldNotOpenFile.
+// `genotype_name` and `factors_name` name the files in messages. `factors` may
+// be null when nb_factors is 0.
+int32_t read_input(ModelState& state, std::istream& genotype, const std::string& genotype_name,
+                   std::istream* factors, const std::string& factors_name,
+                   const std::string& report_path, bool check_input);
+
+}  // namespace tarvek

@@ -1,0 +1,23 @@
+// ln Gamma, ln n! and the Dirichlet-multinomial log-likelihood of the counts.
+#pragma once
+
+#include <cstdint>
+
+#include "input/model_state.h"
+
+namespace tarvek {
+
+class RunMonitor;
+
+ext ln_gamma(ext x);          // Lanczos approximation, x > 0
+ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
+
+// Terms of locus i and population j (both from 0).
+ext pop_term(const ModelState& s, int32_t i, int32_t j);
+ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k);
+
+// The full log-likelihood of all counts; calls monitor.process_events() once per
+// (locus, population) pair. Also refreshes the sampler's kept terms.
+ext log_likelihood(ModelState& s, RunMonitor& monitor);
+
+}  // namespace tarvek
