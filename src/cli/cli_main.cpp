@@ -2,17 +2,35 @@
 
 #include <CLI/CLI.hpp>
 
+#include "commands.h"
+
 namespace tarvek {
 
 int cli_main(int argc, char** argv) {
-    CLI::App app{"Tarvek: environmental factors of population differentiation"};
+    CLI::App app{
+        "Tarvek estimates the genetic differentiation F of each population and how strongly\n"
+        "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tarvek 2.0");
+
+    CliOptions check_options;
+    CLI::App* check = app.add_subcommand(
+        "check", "Read and check both input files and write the input check report");
+    add_input_options(*check, check_options);
+
+    CliOptions run_options;
+    CLI::App* run = app.add_subcommand("run", "Run a complete analysis and write its results");
+    add_input_options(*run, run_options);
+    add_run_options(*run, run_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        return app.exit(e) == 0 ? exit_ok : exit_usage;
     }
-    return 0;
+    if (check->parsed()) return check_command(check_options);
+    if (run->parsed()) return run_command(run_options);
+    return exit_usage;
 }
 
 }  // namespace tarvek

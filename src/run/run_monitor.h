@@ -42,6 +42,10 @@ public:
 
     // Wall clock in milliseconds for the progress display; tests replace it.
     virtual int64_t clock_ms();
+
+    // A note for the user that does not stop the run (the command line prints
+    // it on standard error).
+    virtual void warning(const std::string& text) { (void)text; }
 };
 
 // A monitor that does nothing and answers from fixed values: for runs and

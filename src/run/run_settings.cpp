@@ -44,6 +44,10 @@ std::string settings_problem(const RunSettings& s) {
     if (s.acct_rate && copy.nb_iterations < 50)
         return "The acceptance-rate file needs a main phase of at least 50 iterations "
                "(one row every fiftieth of it).";
+    return {};
+}
+
+std::string proposal_problem(const RunSettings& s) {
     if (!(s.var_prop_p > 0) || !std::isfinite(s.var_prop_p))
         return "The allele-frequency step (var_prop_p) must be a positive number.";
     if (!(s.var_alpha > 0) || !std::isfinite(s.var_alpha))

@@ -45,8 +45,12 @@ struct RunSettings {
 bool derive_settings(RunSettings& s);
 
 // The checks made before a run touches any file: an empty string when the run
-// may go, else a message saying what is wrong with the settings.
+// may go, else a message saying what is wrong with the counts and switches.
 std::string settings_problem(const RunSettings& s);
+
+// The same for the six real proposal settings, which the window hands over
+// only once the starting values are drawn.
+std::string proposal_problem(const RunSettings& s);
 
 // Largest number of factors the model number can represent.
 constexpr int32_t max_factors = 30;

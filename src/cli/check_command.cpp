@@ -1,0 +1,35 @@
+#include <iostream>
+
+#include "commands.h"
+#include "input/could_not_open.h"
+#include "input/model_state.h"
+#include "run/run_chain.h"
+
+namespace tarvek {
+
+void report_could_not_open(const std::string& path, const std::string& reason) {
+    std::cerr << could_not_open_text << '\n' << path << ": " << reason << '\n';
+}
+
+int check_command(CliOptions& o) {
+    finish_settings(o);
+    o.settings.check_input = true;
+    if (const std::string problem = settings_problem(o.settings); !problem.empty()) {
+        std::cerr << problem << '\n';
+        return exit_usage;
+    }
+    ModelState state;
+    try {
+        if (read_run_input(state, o.settings) != 0) return exit_failure;
+    } catch (const CouldNotOpenFile& e) {
+        report_could_not_open(e.path, e.reason);
+        return exit_failure;
+    }
+    std::cout << "Input check report: " << report_path(o.settings) << '\n'
+              << "Read " << state.nb_locus << " loci, " << state.nb_pop << " populations and "
+              << state.nb_factors << " factor" << (state.nb_factors == 1 ? "" : "s")
+              << (state.inter_requested ? " with their interaction" : "") << ".\n";
+    return exit_ok;
+}
+
+}  // namespace tarvek

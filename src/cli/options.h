@@ -1,0 +1,35 @@
+// Options shared by the commands that read input files or run the chain.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "run/run_settings.h"
+
+namespace tarvek {
+
+// What the command line holds besides RunSettings.
+struct CliOptions {
+    RunSettings settings;
+    bool no_interaction = false;
+    bool no_rj = false;
+    bool no_check_input = false;
+    bool force = false;
+    bool quiet = false;
+    bool has_seed = false;
+    uint32_t seed = 0;
+};
+
+// The options of `tarvek check`: input files, factors, output names and chain
+// lengths, with the window's defaults.
+void add_input_options(CLI::App& app, CliOptions& o);
+
+// The rest of the window's settings and the options of a run.
+void add_run_options(CLI::App& app, CliOptions& o);
+
+// Turns the parsed options into the settings of a run: the interaction only
+// with exactly two factors, "/" added to an output directory without one,
+// derived values computed.
+void finish_settings(CliOptions& o);
+
+}  // namespace tarvek

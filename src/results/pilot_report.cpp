@@ -1,0 +1,34 @@
+#include "results/pilot_report.h"
+
+#include <fstream>
+
+#include "input/could_not_open.h"
+#include "results/number_format.h"
+
+namespace tarvek {
+
+namespace {
+std::string rate3(double v) { return format_general(v, 3, true); }
+}  // namespace
+
+void write_pilot_report(const std::string& path, const ModelState& state) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw_could_not_open(path);
+    std::string text;
+    text += "Variance of alpha proposal: " + rate3(state.var_prop_alpha) + "\r\n";
+    text += "Variance of fst proposal: " + rate3(state.var_prop_theta) + "\r\n";
+    text += "Variance of sigma proposal: " + rate3(state.var_prop_sigma) + "\r\n";
+    text += "Variance of allele freq proposal: " + rate3(state.var_prop_p) + "\r\n";
+    for (int32_t k = 0; k < state.nb_factors; ++k) {
+        text += "Mean and variance alpha_" + std::to_string(k + 1) + " RJ proposal: " +
+                rate3(state.mean_alpha[k]) + " , " + rate3(state.var_alpha[k]) + "\r\n";
+    }
+    if (state.inter_requested) {
+        text += "Mean and variance alpha_inter RJ proposal: " + rate3(state.mean_alpha_inter) +
+                " , " + rate3(state.var_alpha_inter) + "\r\n";
+    }
+    text += "\r\n";
+    out << text;
+}
+
+}  // namespace tarvek

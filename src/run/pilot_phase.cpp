@@ -1,0 +1,139 @@
+#include "run/pilot_phase.h"
+
+#include <cmath>
+#include <vector>
+
+#include "results/number_format.h"
+#include "results/pilot_report.h"
+#include "sampler/allele_freq_update.h"
+#include "sampler/regression_update.h"
+#include "sampler/theta_update.h"
+
+namespace tarvek {
+
+namespace {
+
+void reset_counters(ModelState& s) {
+    s.acc_a0 = 0;
+    s.acc_inter = 0;
+    for (double& c : s.acc_alpha) c = 0;
+    s.acc_p = 0;
+    s.acc_rj = 0;
+    s.acc_sigma = 0;
+    for (double& c : s.acc_theta) c = 0;
+}
+
+// Multiplies `setting` by `factor` when a rate of the group is above 0.45, then
+// by the reciprocal of `factor` (in extended precision) when a rate is not at
+// least 0.25. A rate of 0/0 is not at least 0.25.
+void tune(double& setting, const std::vector<double>& rates, double factor) {
+    bool high = false, low = false;
+    for (double r : rates) {
+        if (r > 0.45) high = true;
+        if (!(r >= 0.25)) low = true;
+    }
+    if (high) setting = setting * factor;
+    if (low) setting = static_cast<double>(setting * (1.0L / static_cast<long double>(factor)));
+}
+
+// A pilot estimate of an RJ proposal variance that is not a positive finite
+// number would keep that term from ever entering the model again: fall back to
+// the settings' proposal for that term and say so.
+void guard_rj_proposal(double& mean, double& var, const RunSettings& settings,
+                       const std::string& term, RunMonitor& monitor) {
+    if (std::isfinite(var) && var > 0 && std::isfinite(mean)) return;
+    monitor.warning("The pilot runs estimated a variance of " + format_general(var, 6) +
+                    " for the reversible-jump proposal of " + term +
+                    "; the settings' proposal (mean " + format_general(settings.mean_alpha, 6) +
+                    ", variance " + format_general(settings.var_alpha, 6) + ") is used instead.");
+    mean = settings.mean_alpha;
+    var = settings.var_alpha;
+}
+
+}  // namespace
+
+void tune_proposals(ModelState& s, bool inter_requested, int32_t L) {
+    const double len = L;
+    std::vector<double> rates{s.acc_a0 / len};
+    if (inter_requested) rates.push_back(s.acc_inter / len);
+    for (int32_t k = 0; k < s.nb_factors; ++k) rates.push_back(s.acc_alpha[k] / len);
+    tune(s.var_prop_alpha, rates, 1.2);
+
+    tune(s.var_prop_p, {s.acc_p / (static_cast<double>(s.nb_locus) * len)}, 1.1);
+    tune(s.var_prop_sigma, {s.acc_sigma / len}, 1.2);
+
+    rates.clear();
+    for (int32_t j = 0; j < s.nb_pop; ++j) rates.push_back(s.acc_theta[j] / len);
+    tune(s.var_prop_theta, rates, 1.2);
+}
+
+void estimate_rj_proposals(ModelState& s, const double* sum_sq_alpha, double sum_sq_inter,
+                           int32_t N) {
+    s.mean_alpha_inter = s.mean_alpha_inter / N;
+    s.var_alpha_inter = sum_sq_inter / N - s.mean_alpha_inter * s.mean_alpha_inter;
+    for (int32_t k = 0; k < s.nb_factors; ++k) {
+        s.mean_alpha[k] = s.mean_alpha[k] / N;
+        s.var_alpha[k] = sum_sq_alpha[k] / N - s.mean_alpha[k] * s.mean_alpha[k];
+    }
+}
+
+void run_pilot_phase(ModelState& s, const RunSettings& settings, MtGenerator& g,
+                     RunMonitor& monitor, Progress& progress) {
+    if (s.nb_pilot > 0) {
+        s.mean_alpha_inter = 0;
+        for (int32_t k = 0; k < s.nb_factors; ++k) s.mean_alpha[k] = 0;
+    }
+    std::vector<double> sum_sq_alpha(s.nb_factors, 0.0);
+    double sum_sq_inter = 0;
+    bool stopped = false;
+    const int64_t total = int64_t{settings.pilot_total} + settings.nb_iterations;
+
+    for (int32_t r = 0; r < s.nb_pilot && !stopped; ++r) {
+        for (int32_t i = 0; i < s.pilot_length; ++i) {
+            if (monitor.stop_requested()) {
+                stopped = true;
+                break;
+            }
+            s.iteration = i;
+            const int64_t d = int64_t{r} * s.pilot_length + i;
+            update_gauge(progress, monitor, d);
+            monitor.process_events();
+            update_sigma2(s, g);
+            update_coefficients(s, g);
+            s.mean_alpha_inter += s.a_inter;
+            sum_sq_inter += s.a_inter * s.a_inter;
+            for (int32_t k = 0; k < s.nb_factors; ++k) {
+                s.mean_alpha[k] += s.alpha[k];
+                sum_sq_alpha[k] += s.alpha[k] * s.alpha[k];
+            }
+            update_theta(s, g, monitor);
+            update_allele_freq(s, g, monitor);
+            ++progress.iterations_since_refresh;
+            refresh_time_left(progress, monitor, total - d - 1);
+        }
+        if (stopped) break;
+        restart_refresh(progress, monitor);
+        tune_proposals(s, s.inter_requested, s.pilot_length);
+        reset_counters(s);
+    }
+    if (!stopped && monitor.stop_requested()) stopped = true;
+
+    if (!stopped && settings.pilot_total > 0) {
+        estimate_rj_proposals(s, sum_sq_alpha.data(), sum_sq_inter, settings.pilot_total);
+        for (int32_t k = 0; k < s.nb_factors; ++k)
+            guard_rj_proposal(s.mean_alpha[k], s.var_alpha[k], settings,
+                              "factor " + std::to_string(k + 1), monitor);
+        if (s.inter_requested)
+            guard_rj_proposal(s.mean_alpha_inter, s.var_alpha_inter, settings, "the interaction",
+                              monitor);
+    }
+    if (s.inter_requested) {
+        s.mean_alpha[s.nb_factors] = s.mean_alpha_inter;
+        s.var_alpha[s.nb_factors] = s.var_alpha_inter;
+    }
+    if (!stopped && settings.pilot_total > 0 && monitor.pilots_switch()) {
+        write_pilot_report(pilot_report_path(settings), s);
+    }
+}
+
+}  // namespace tarvek

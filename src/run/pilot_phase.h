@@ -1,0 +1,32 @@
+// The pilot runs: short runs that tune the proposal scales and estimate the
+// reversible-jump proposals before the main phase.
+#pragma once
+
+#include <cstdint>
+
+#include "input/model_state.h"
+#include "run/progress.h"
+#include "run/run_monitor.h"
+#include "run/run_settings.h"
+#include "sampler/mt_generator.h"
+
+namespace tarvek {
+
+// Runs nb_pilot pilot runs of pilot_length iterations, tuning after each,
+// then estimates the RJ proposals and writes the pilot report when asked.
+// Ends early when a stop is requested.
+void run_pilot_phase(ModelState& state, const RunSettings& settings, MtGenerator& generator,
+                     RunMonitor& monitor, Progress& progress);
+
+// Scales each proposal setting by its factor (1.2, or 1.1 for the allele
+// frequencies) so that the acceptance rates of its moves drift into
+// [0.25, 0.45]. L is the number of iterations of one pilot run.
+void tune_proposals(ModelState& state, bool inter_requested, int32_t L);
+
+// Turns the running sums of the coefficients (held in mean_alpha and
+// mean_alpha_inter) and of their squares into means and variances over N
+// pilot iterations.
+void estimate_rj_proposals(ModelState& state, const double* sum_sq_alpha, double sum_sq_inter,
+                           int32_t N);
+
+}  // namespace tarvek
