@@ -1,0 +1,268 @@
+#include "run/run_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "input/could_not_open.h"
+#include "input/show_message.h"
+
+namespace tarvek {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* genotypes_text =
+    "Three populations\n[loci]=4\n[populations]=3\n"
+    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
+    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
+    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
+const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int first_field(const std::string& line) { return std::stoi(line); }
+
+// Stops the run at the k-th stop check made while the phase text is `phase`,
+// and records the driver's calls.
+class StopAtMonitor : public SilentMonitor {
+public:
+    std::string stop_phase;
+    int stop_after = -1;
+    std::string phase;
+    int checks_in_phase = 0;
+    int start_enabled = 0;
+    std::vector<int> gauge;
+
+    bool stop_requested() override {
+        if (!stop && phase == stop_phase && checks_in_phase++ == stop_after) stop = true;
+        return stop;
+    }
+    void set_phase_text(const std::string& text) override {
+        if (text != phase) checks_in_phase = 0;
+        phase = text;
+    }
+    void set_gauge(int percent) override { gauge.push_back(percent); }
+    void enable_start() override { ++start_enabled; }
+};
+
+class RunChain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("run_chain_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
+        std::ofstream(dir / "factors.txt", std::ios::binary) << factors_text;
+        settings.genotypes = (dir / "alleles.txt").string();
+        settings.factors = (dir / "factors.txt").string();
+        settings.outdir = dir.string() + "/";
+        settings.out_file = "out";
+        settings.nr_out = 5;
+        settings.interval = 4;
+        settings.burnin = 10;
+        settings.nb_pilot = 2;
+        settings.pilot_length = 20;
+        settings.check_input = false;
+        derive_settings(settings);
+        seed(generator, 12345);
+        previous = set_message_handler([this](const std::string& t) { messages.push_back(t); });
+    }
+    void TearDown() override {
+        set_message_handler(previous);
+        fs::remove_all(dir);
+    }
+    fs::path out(const std::string& suffix) const { return dir / ("out" + suffix); }
+    bool run(RunMonitor& monitor) {
+        ModelState state;
+        return run_chain(state, settings, generator, monitor);
+    }
+
+    fs::path dir;
+    RunSettings settings;
+    MtGenerator generator;
+    std::vector<std::string> messages;
+    MessageHandler previous;
+};
+
+TEST_F(RunChain, RowsFallOnTheKeptIterations) {
+    struct Case {
+        int burnin, interval, nr_out;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {10, 4, 5, {12, 16, 20, 24, 28}},  // burn-in not a multiple: nr_out rows
+        {8, 4, 5, {12, 16, 20, 24}},       // a multiple: nr_out - 1 rows
+        {0, 3, 4, {3, 6, 9}},              // the first row is iteration `interval`
+        {5, 1, 1, {}},                     // nothing above the burn-in
+    };
+    for (const Case& c : cases) {
+        settings.burnin = c.burnin;
+        settings.interval = c.interval;
+        settings.nr_out = c.nr_out;
+        derive_settings(settings);
+        StopAtMonitor monitor;
+        monitor.freq = true;
+        const bool sampled = run(monitor);
+        EXPECT_EQ(sampled, !c.rows.empty());
+        std::vector<int> rows, freq_rows;
+        for (const std::string& line : lines_of(out(".fst"))) rows.push_back(first_field(line));
+        for (const std::string& line : lines_of(out(".frq"))) freq_rows.push_back(first_field(line));
+        EXPECT_EQ(rows, c.rows) << "burn-in " << c.burnin << " interval " << c.interval;
+        EXPECT_EQ(freq_rows, c.rows);
+        EXPECT_EQ(monitor.gauge.back(), 100);
+        EXPECT_EQ(monitor.start_enabled, 1);
+    }
+}
+
+TEST_F(RunChain, EveryRowIsWholeAndEndsWithCrLf) {
+    StopAtMonitor monitor;
+    monitor.rates = true;
+    monitor.pilots = true;
+    ASSERT_TRUE(run(monitor));
+    const std::string text = read_file(out(".fst"));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    for (const std::string& line : lines_of(out(".fst"))) {
+        // iteration, sigma2, log_lik, 3 F values, model, a0, 2 alphas, a_inter
+        std::istringstream fields(line);
+        int n = 0;
+        for (std::string f; fields >> f;) ++n;
+        EXPECT_EQ(n, 11) << line;
+    }
+    const std::vector<std::string> report = lines_of(out("_prop.txt"));
+    ASSERT_EQ(report.size(), 8u);
+    EXPECT_EQ(report[1].rfind("Variance of fst proposal: ", 0), 0u);
+    EXPECT_EQ(report[6].rfind("Mean and variance alpha_inter RJ proposal: ", 0), 0u);
+    EXPECT_EQ(report[7], "\r");
+}
+
+TEST_F(RunChain, AcceptanceRateRowsEveryFiftieth) {
+    settings.burnin = 0;
+    settings.interval = 1;
+    for (int nr_out : {100, 101}) {
+        settings.nr_out = nr_out;
+        derive_settings(settings);
+        StopAtMonitor monitor;
+        monitor.rates = true;
+        run(monitor);
+        const std::vector<std::string> lines = lines_of(out("_AccRte.txt"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("    P    RJ  Sigma Theta_1", 0), 0u);
+        // rate_step 2: rows for 2, 4, ..., below nb_iterations
+        EXPECT_EQ(lines.size() - 1, nr_out == 100 ? 49u : 50u);
+    }
+}
+
+TEST_F(RunChain, SameSeedSameFiles) {
+    std::string first, second;
+    for (std::string* text : {&first, &second}) {
+        seed(generator, 99);
+        StopAtMonitor monitor;
+        monitor.freq = true;
+        run(monitor);
+        *text = read_file(out(".fst")) + read_file(out(".frq"));
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(RunChain, StopLeavesWhatTheEndingSays) {
+    struct Case {
+        const char* phase;
+        bool main_exists, has_rows, pilot_report, sampled;
+    };
+    const Case cases[] = {
+        {"Pilot runs...", false, false, false, false},
+        {"Burn in...", true, false, true, false},
+        {"Calculation...", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "out.fst");
+        fs::remove_all(dir / "out_prop.txt");
+        StopAtMonitor monitor;
+        monitor.rates = true;
+        monitor.pilots = true;
+        monitor.stop_phase = c.phase;
+        monitor.stop_after = 3;
+        EXPECT_EQ(run(monitor), c.sampled) << c.phase;
+        EXPECT_EQ(fs::exists(out(".fst")), c.main_exists) << c.phase;
+        if (c.main_exists) EXPECT_EQ(!lines_of(out(".fst")).empty(), c.has_rows) << c.phase;
+        EXPECT_EQ(fs::exists(out("_prop.txt")), c.pilot_report) << c.phase;
+        EXPECT_TRUE(fs::exists(out("_AccRte.txt")));
+        EXPECT_NE(monitor.gauge.back(), 100) << c.phase;
+        EXPECT_EQ(monitor.start_enabled, 1);
+    }
+}
+
+TEST_F(RunChain, NoToOverwriteTouchesNothing) {
+    std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
+    StopAtMonitor monitor;
+    monitor.overwrite = false;
+    monitor.rates = true;
+    EXPECT_FALSE(run(monitor));
+    EXPECT_EQ(read_file(out(".fst")), "old rows\r\n");
+    EXPECT_FALSE(fs::exists(out("_AccRte.txt")));
+    EXPECT_EQ(monitor.start_enabled, 1);
+}
+
+TEST_F(RunChain, ReadingFailureDeletesTheOldResultsOnly) {
+    std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
+    std::ofstream(dir / "alleles.txt", std::ios::binary) << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+    StopAtMonitor monitor;
+    EXPECT_FALSE(run(monitor));
+    EXPECT_FALSE(fs::exists(out(".fst")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Could not find allele count for population 1 at locus 1");
+}
+
+TEST_F(RunChain, BadSettingsAreRefusedBeforeAnyFileIsTouched) {
+    std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
+    RunSettings bad = settings;
+    bad.interval = 0;
+    StopAtMonitor monitor;
+    ModelState state;
+    EXPECT_FALSE(run_chain(state, bad, generator, monitor));
+    EXPECT_EQ(read_file(out(".fst")), "old rows\r\n");
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(RunChain, MissingInputFileThrows) {
+    settings.genotypes = (dir / "missing.txt").string();
+    StopAtMonitor monitor;
+    EXPECT_THROW(run(monitor), CouldNotOpenFile);
+}
+
+TEST_F(RunChain, NoFactorsNeedsNoFactorFile) {
+    settings.nb_factors = 0;
+    settings.inter_requested = false;
+    settings.factors = (dir / "missing.txt").string();
+    StopAtMonitor monitor;
+    EXPECT_TRUE(run(monitor));
+    for (const std::string& line : lines_of(out(".fst"))) {
+        std::istringstream fields(line);
+        int n = 0;
+        for (std::string f; fields >> f;) ++n;
+        EXPECT_EQ(n, 8) << line;  // iteration, sigma2, log_lik, 3 F, model 1, a0
+        EXPECT_NE(line.find(" 1 "), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tarvek
