@@ -23,6 +23,11 @@ int cli_main(int argc, char** argv) {
     add_input_options(*run, run_options);
     add_run_options(*run, run_options);
 
+    SimulateOptions simulate_options;
+    CLI::App* simulate = app.add_subcommand(
+        "simulate", "Draw a data set from the model: genotype file, factor file and true values");
+    add_simulate_options(*simulate, simulate_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -30,6 +35,7 @@ int cli_main(int argc, char** argv) {
     }
     if (check->parsed()) return check_command(check_options);
     if (run->parsed()) return run_command(run_options);
+    if (simulate->parsed()) return simulate_command(simulate_options);
     return exit_usage;
 }
 

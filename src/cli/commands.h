@@ -6,6 +6,7 @@
 #include <string>
 
 #include "options.h"
+#include "run/simulation.h"
 
 namespace tarvek {
 
@@ -13,6 +14,20 @@ constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_stopped = 130;
+
+struct SimulateOptions {
+    SimulationSettings settings;
+    std::string alleles = "2-10";
+    bool snp = false;
+    bool has_seed = false;
+    uint32_t seed = 0;
+    std::string outdir;
+    std::string prefix = "simulated";
+    bool force = false;
+};
+
+void add_simulate_options(CLI::App& app, SimulateOptions& options);
+int simulate_command(SimulateOptions& options);
 
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);

@@ -1,0 +1,163 @@
+#include "run/simulation.h"
+
+#include <cmath>
+
+#include "input/factor_file.h"
+#include "results/number_format.h"
+
+namespace tarvek {
+
+namespace {
+
+double coefficient(const SimulationSettings& s, int32_t k) {
+    return k < static_cast<int32_t>(s.alpha.size()) ? s.alpha[k] : 0.0;
+}
+
+bool with_interaction(const SimulationSettings& s) { return s.factors == 2 && s.a_inter != 0; }
+
+// Factor values as they will read back from the file (6 significant digits),
+// so that the normalised values match what a run sees.
+void draw_factors(const SimulationSettings& s, MtGenerator& g, SimulatedData& d) {
+    d.factor.assign(s.populations, std::vector<double>(s.factors));
+    d.factor_norm = d.factor;
+    std::vector<double> column(s.populations);
+    for (int32_t k = 0; k < s.factors; ++k) {
+        for (int32_t j = 0; j < s.populations; ++j) {
+            column[j] = std::stod(format_general(rand_normal(g, 0.0, 1.0), 6));
+            d.factor[j][k] = column[j];
+        }
+        normalise_factor(column.data(), s.populations);
+        for (int32_t j = 0; j < s.populations; ++j) d.factor_norm[j][k] = column[j];
+    }
+}
+
+// The population's Dirichlet-multinomial counts at one locus.
+std::vector<int32_t> draw_counts(MtGenerator& g, const std::vector<double>& p, double theta,
+                                 int32_t n) {
+    const int32_t K = static_cast<int32_t>(p.size());
+    std::vector<double> shape(K), q(K);
+    for (int32_t k = 0; k < K; ++k) shape[k] = theta * p[k];
+    rand_dirichlet(g, shape.data(), K, q.data());
+    double total = 0;
+    for (double v : q) total += v;
+    if (!(total > 0) || !std::isfinite(total)) q = p;  // every gamma underflowed
+
+    std::vector<int32_t> counts(K, 0);
+    for (int32_t copy = 0; copy < n; ++copy) {
+        double u = uniform_open(g);
+        int32_t k = 0;
+        while (k < K - 1 && u >= q[k]) u -= q[k++];
+        ++counts[k];
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::string simulation_problem(const SimulationSettings& s) {
+    if (s.populations < 2) return "At least 2 populations are needed.";
+    if (s.loci < 1) return "At least 1 locus is needed.";
+    if (s.min_alleles < 2 || s.max_alleles < s.min_alleles)
+        return "Alleles per locus must be a range MIN-MAX with 2 <= MIN <= MAX.";
+    if (s.sample_size < 1) return "The sample size must be at least 1.";
+    if (s.factors < 0 || s.factors > 30) return "The number of factors must be from 0 to 30.";
+    if (static_cast<int32_t>(s.alpha.size()) > s.factors)
+        return "More effects (--alpha) than factors.";
+    if (s.a_inter != 0 && s.factors != 2) return "An interaction needs exactly 2 factors.";
+    if (!(s.sigma2 > 0)) return "sigma2 must be positive.";
+    return {};
+}
+
+SimulatedData simulate(const SimulationSettings& s, MtGenerator& g) {
+    SimulatedData d;
+    draw_factors(s, g, d);
+    d.mu.resize(s.populations);
+    d.theta.resize(s.populations);
+    for (int32_t j = 0; j < s.populations; ++j) {
+        double mu = -s.a0;
+        if (with_interaction(s)) mu += -s.a_inter * d.factor_norm[j][0] * d.factor_norm[j][1];
+        for (int32_t k = 0; k < s.factors; ++k) mu += -coefficient(s, k) * d.factor_norm[j][k];
+        d.mu[j] = mu;
+        d.theta[j] = std::exp(rand_normal(g, mu, std::sqrt(s.sigma2)));
+    }
+    d.freq.resize(s.loci);
+    for (int32_t i = 0; i < s.loci; ++i) {
+        const int32_t K =
+            s.min_alleles + static_cast<int32_t>(rand_int(g, s.max_alleles - s.min_alleles));
+        const std::vector<double> prior(K, 2.0);  // density proportional to the product
+        d.freq[i].resize(K);
+        rand_dirichlet(g, prior.data(), K, d.freq[i].data());
+    }
+    d.counts.assign(s.populations, {});
+    for (int32_t j = 0; j < s.populations; ++j) {
+        d.counts[j].resize(s.loci);
+        for (int32_t i = 0; i < s.loci; ++i)
+            d.counts[j][i] = draw_counts(g, d.freq[i], d.theta[j], s.sample_size);
+    }
+    return d;
+}
+
+void write_simulated_genotypes(std::ostream& out, const SimulatedData& d) {
+    const size_t nb_pop = d.counts.size(), nb_locus = d.freq.size();
+    out << "Simulated data: " << nb_locus << " loci, " << nb_pop << " populations\n";
+    out << "[loci]=" << nb_locus << "\n[populations]=" << nb_pop << "\n";
+    for (size_t j = 0; j < nb_pop; ++j) {
+        out << "[pop]=" << j + 1 << "\n";
+        for (size_t i = 0; i < nb_locus; ++i) {
+            const std::vector<int32_t>& c = d.counts[j][i];
+            int64_t n = 0;
+            for (int32_t v : c) n += v;
+            out << i + 1 << ' ' << n << ' ' << c.size();
+            for (int32_t v : c) out << ' ' << v;
+            out << '\n';
+        }
+    }
+}
+
+void write_simulated_factors(std::ostream& out, const SimulatedData& d) {
+    const size_t nb_factors = d.factor.empty() ? 0 : d.factor[0].size();
+    for (size_t k = 0; k < nb_factors; ++k) {
+        out << "[factor" << k + 1 << "]=";
+        for (const std::vector<double>& pop : d.factor) out << ' ' << format_general(pop[k], 6);
+        out << '\n';
+    }
+}
+
+namespace {
+template <typename F>
+void json_array(std::ostream& out, size_t n, F item) {
+    out << '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) out << ", ";
+        item(i);
+    }
+    out << ']';
+}
+std::string num(double v) { return format_general(v, 10); }
+}  // namespace
+
+void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const SimulatedData& d,
+                           uint32_t seed_value) {
+    // The model number of the true model: the factors with a non-zero effect.
+    int32_t model = 1;
+    for (int32_t k = 0; k < s.factors; ++k)
+        if (coefficient(s, k) != 0) model += 1 << k;
+    if (with_interaction(s)) model = (coefficient(s, 0) != 0 && coefficient(s, 1) != 0) ? 5 : 0;
+
+    out << "{\n  \"seed\": " << seed_value << ",\n  \"populations\": " << s.populations
+        << ",\n  \"loci\": " << s.loci << ",\n  \"sample_size\": " << s.sample_size
+        << ",\n  \"a0\": " << num(s.a0) << ",\n  \"alpha\": ";
+    json_array(out, s.factors, [&](size_t k) { out << num(coefficient(s, k)); });
+    out << ",\n  \"a_inter\": " << num(s.a_inter) << ",\n  \"sigma2\": " << num(s.sigma2)
+        << ",\n  \"model\": " << model << ",\n  \"theta\": ";
+    json_array(out, d.theta.size(), [&](size_t j) { out << num(d.theta[j]); });
+    out << ",\n  \"F\": ";
+    json_array(out, d.theta.size(), [&](size_t j) { out << num(1.0 / (1.0 + d.theta[j])); });
+    out << ",\n  \"factors_normalised\": ";
+    json_array(out, d.factor_norm.size(), [&](size_t j) {
+        json_array(out, d.factor_norm[j].size(), [&](size_t k) { out << num(d.factor_norm[j][k]); });
+    });
+    out << "\n}\n";
+}
+
+}  // namespace tarvek
