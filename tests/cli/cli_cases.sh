@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Command-line cases: each checks the exit code and what the files hold.
+set -u
+tarvek=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+passed=0
+
+check() {  # check NAME CONDITION...
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect_exit() {  # expect_exit NAME CODE COMMAND...
+    local name=$1 code=$2
+    shift 2
+    "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null
+    local got=$?
+    if [ "$got" -ne "$code" ]; then
+        echo "--- $name: exit $got, expected $code" >&2
+        cat "$work/out.txt" "$work/err.txt" >&2
+    fi
+    check "$name" [ "$got" -eq "$code" ]
+}
+
+geno=(--genotypes "$data/alleles.txt" --factors "$data/factors.txt")
+short=(--sample-size 20 --interval 5 --burnin 50 --pilot-runs 2 --pilot-length 50)
+
+# Help and usage
+expect_exit "help" 0 "$tarvek" --help
+expect_exit "run help" 0 "$tarvek" run --help
+expect_exit "no command" 2 "$tarvek"
+expect_exit "unknown option" 2 "$tarvek" run --no-such-option
+expect_exit "not a number" 2 "$tarvek" run --interval x
+
+# check
+expect_exit "check" 0 "$tarvek" check "${geno[@]}" --outdir "$work/checked"
+check "check: no output directory yet is a file failure" grep -q "Could not open file" "$work/err.txt"
+mkdir -p "$work/checked"
+expect_exit "check" 0 "$tarvek" check "${geno[@]}" --outdir "$work/checked"
+check "check report" [ -f "$work/checked/output_Verif.txt" ]
+check "check summary" grep -q "2 loci, 3 populations and 2 factors" "$work/out.txt"
+check "report has CR LF" grep -q $'^There are 2 loci.\r$' "$work/checked/output_Verif.txt"
+expect_exit "check missing file" 1 "$tarvek" check --genotypes "$work/none.txt" --factors "$data/factors.txt"
+check "missing file message" grep -q "^Could not open file$" "$work/err.txt"
+check "missing file path" grep -q "none.txt: No such file" "$work/err.txt"
+expect_exit "check bad genotypes" 1 "$tarvek" check --genotypes "$data/bad_alleles.txt" --factors "$data/factors.txt"
+check "reader message" grep -q "Could not find allele count for population 1 at locus 2" "$work/err.txt"
+
+# run: settings refused before anything is touched
+expect_exit "interval 0" 2 "$tarvek" run "${geno[@]}" --interval 0
+expect_exit "var-prop-p 0" 2 "$tarvek" run "${geno[@]}" --var-prop-p 0
+expect_exit "var-alpha negative" 2 "$tarvek" run "${geno[@]}" --var-alpha -1
+expect_exit "rates with a short run" 2 "$tarvek" run "${geno[@]}" --sample-size 4 --interval 5 --burnin 0 --acceptance-rates
+expect_exit "too many iterations" 2 "$tarvek" run "${geno[@]}" --sample-size 2000000 --interval 2000
+check "nothing written" [ ! -e output.fst ]
+
+# run: complete, repeatable
+expect_exit "run" 0 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 7 --prefix a --allele-frequencies --acceptance-rates --pilot-report
+check "seed printed" grep -q "^Seed: 7$" "$work/out.txt"
+check "total time" grep -q "^Total time: [0-9]*h[0-9]*m[0-9]*s$" "$work/out.txt"
+check "rows" [ "$(wc -l <a.fst)" -eq 19 ]
+check "frq rows" [ "$(wc -l <a.frq)" -eq 19 ]
+check "rate rows" [ "$(wc -l <a_AccRte.txt)" -eq 50 ]
+check "pilot report" [ "$(wc -l <a_prop.txt)" -eq 8 ]
+expect_exit "run again" 0 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 7 --prefix b --allele-frequencies --quiet --force
+check "same seed, same rows" cmp -s a.fst b.fst
+check "same seed, same frequencies" cmp -s a.frq b.frq
+check "quiet" [ ! -s "$work/err.txt" ]
+
+# run: the overwrite question answered No without a terminal
+cp a.fst before.fst
+expect_exit "no overwrite" 1 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 8 --prefix a
+check "file untouched" cmp -s a.fst before.fst
+check "says why" grep -q "force" "$work/err.txt"
+expect_exit "force" 0 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 8 --prefix a --force --quiet
+
+# run: Ctrl-C winds down with whole rows and exit 130
+"$tarvek" run "${geno[@]}" --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 \
+    --seed 9 --prefix long --quiet >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+    [ -s long.fst ] && break
+    sleep 0.1
+done
+kill -INT "$pid"
+wait "$pid"
+code=$?
+check "stopped exit code" [ "$code" -eq 130 ]
+check "stopped rows whole" [ "$(tail -c 2 long.fst | od -An -c | tr -d ' ')" = '\r\n' ]
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
