@@ -1,0 +1,32 @@
+#include "input/allocation_guard.h"
+
+#include <unistd.h>
+
+#include <limits>
+
+#include "input/show_message.h"
+
+namespace tarvek {
+
+uint64_t physical_memory_bytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+}
+
+void show_allocation_failure(const std::string& what) {
+    show_message("Not enough memory for " + what + "bad allocation");
+}
+
+bool reserve_bytes(MemoryBudget& budget, int64_t count, uint64_t element_size) {
+    if (count < 0) return false;
+    const uint64_t free_bytes = budget.limit > budget.used ? budget.limit - budget.used : 0;
+    if (element_size != 0 && static_cast<uint64_t>(count) > free_bytes / element_size) {
+        return false;
+    }
+    budget.used += static_cast<uint64_t>(count) * element_size;
+    return true;
+}
+
+}  // namespace tarvek

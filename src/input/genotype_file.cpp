@@ -1,0 +1,245 @@
+#include "input/genotype_file.h"
+
+#include <string_view>
+#include <vector>
+
+#include "input/check_report.h"
+#include "input/show_message.h"
+#include "input/text_scan.h"
+
+namespace tarvek {
+
+namespace {
+
+using std::to_string;
+
+// What reading has met so far.
+struct GenotypeReading {
+    ModelState& state;
+    TextCursor cursor;
+    std::ostream* report;
+    MemoryBudget& budget;
+    bool loci_seen = false;
+    bool populations_seen = false;
+    bool block_seen = false;
+    std::vector<char> has_block{};  // per population: its block has been read
+    int32_t first_block = -1;       // two populations with a block, to compare K with
+    int32_t second_block = -1;
+};
+
+// Takes the first integer of the rest of the key line into `count`; a count
+// that cannot be read keeps its value.
+void read_key_count(GenotypeReading& r, int32_t& count) {
+    const std::string rest = read_rest_of_line(r.cursor);
+    size_t pos = 0;
+    scan_int(rest, pos, count);
+}
+
+bool read_loci_key(GenotypeReading& r, int32_t key_line) {
+    if (r.block_seen) {
+        return fail_at(r.cursor, key_line, "[loci] is given again after a [pop] block");
+    }
+    read_key_count(r, r.state.nb_locus);
+    r.loci_seen = true;
+    if (r.report) write_loci_line(*r.report, r.state.nb_locus);
+    return create_array(r.state.allele_freq, r.state.nb_locus, r.budget,
+                        [] { return "allele_freq "; });
+}
+
+bool read_populations_key(GenotypeReading& r, int32_t key_line) {
+    if (r.block_seen) {
+        return fail_at(r.cursor, key_line, "[populations] is given again after a [pop] block");
+    }
+    ModelState& s = r.state;
+    read_key_count(r, s.nb_pop);
+    r.populations_seen = true;
+    if (r.report) write_populations_line(*r.report, s.nb_pop);
+    const bool created = create_array(s.pop_data, s.nb_pop, r.budget, [] { return "pop_data "; }) &&
+                         create_array(s.theta, s.nb_pop, r.budget, [] { return "theta "; }) &&
+                         create_array(s.mu, s.nb_pop, r.budget, [] { return "mu "; }) &&
+                         create_array(s.acc_theta, s.nb_pop, r.budget, [] { return "acc_theta "; });
+    if (created) r.has_block.assign(static_cast<size_t>(s.nb_pop), 0);
+    return created;
+}
+
+// "population p, locus l: ", the place of a locus line in messages.
+std::string locus_place(int32_t p, int32_t l) {
+    return "population " + to_string(p) + ", locus " + to_string(l) + ": ";
+}
+
+// Reads the K allele counts that follow n and K on a locus line.
+bool read_allele_counts(GenotypeReading& r, std::string_view text, size_t pos, PopLocus& locus,
+                        int32_t p, int32_t l, int32_t line) {
+    for (int32_t a = 0; a < locus.nb_alleles; ++a) {
+        int32_t& count = locus.data_allele_count[a];
+        const Scan scan = scan_int(text, pos, count);
+        if (scan == Scan::ok && count >= 0) continue;
+        const std::string allele = locus_place(p, l) + "allele count " + to_string(a + 1);
+        if (scan == Scan::none && pos == text.size()) {
+            return fail_at(r.cursor, line,
+                           locus_place(p, l) + "only " + to_string(a) + " of " +
+                               to_string(locus.nb_alleles) + " allele counts are given");
+        }
+        if (scan == Scan::none) {
+            return fail_at(r.cursor, line, allele + " is not an integer: " + token_at(text, pos));
+        }
+        if (scan == Scan::out_of_range) return fail_at(r.cursor, line, allele + " is out of range");
+        return fail_at(r.cursor, line, allele + " is negative (" + to_string(count) + ")");
+    }
+    return true;
+}
+
+// Reads n and K of a locus line.
+bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, PopLocus& locus,
+                      int32_t p, int32_t l, int32_t line) {
+    const Scan n_scan = scan_int(text, pos, locus.allele_total);
+    if (n_scan == Scan::out_of_range) {
+        return fail_at(r.cursor, line,
+                       locus_place(p, l) + "the number of gene copies is out of range");
+    }
+    if (n_scan == Scan::none) {
+        return fail_at(
+            r.cursor, line,
+            locus_place(p, l) + "the number of gene copies cannot be read: " + token_at(text, pos));
+    }
+    // A K beyond the 32-bit range is kept clamped: its array cannot be made.
+    if (scan_int(text, pos, locus.nb_alleles) == Scan::none) {
+        return fail_at(
+            r.cursor, line,
+            locus_place(p, l) + "the number of alleles cannot be read: " + token_at(text, pos));
+    }
+    return true;
+}
+
+// Creates the count array of a locus line, then checks K against the other
+// populations and n.
+bool check_locus_sizes(GenotypeReading& r, PopLocus& locus, int32_t p, int32_t l, int32_t reference,
+                       int32_t line) {
+    const int32_t k = locus.nb_alleles;
+    if (!create_array(locus.data_allele_count, k, r.budget, [&] {
+            return "pop[" + to_string(p) + "locus[" + to_string(l) + "].data_allele_count";
+        })) {
+        return false;
+    }
+    if (k == 0) return fail_at(r.cursor, line, locus_place(p, l) + "the number of alleles is 0");
+    const int32_t other = reference >= 0 ? r.state.pop_data[reference].locus[l - 1].nb_alleles : k;
+    if (other != k) {
+        return fail_at(r.cursor, line,
+                       locus_place(p, l) + to_string(k) + " alleles, but population " +
+                           to_string(reference + 1) + " has " + to_string(other));
+    }
+    if (locus.allele_total < 0) {
+        return fail_at(r.cursor, line,
+                       locus_place(p, l) + "the number of gene copies is negative (" +
+                           to_string(locus.allele_total) + ")");
+    }
+    return true;
+}
+
+bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference) {
+    const int32_t line = r.cursor.line;
+    std::string text;
+    size_t pos = 0;
+    int32_t number = 0;
+    if (!read_whole_line(r.cursor, text) || scan_int(text, pos, number) != Scan::ok ||
+        number != l) {
+        show_message("Could not find allele count for population " + to_string(p) + " at locus " +
+                     to_string(l));
+        return false;
+    }
+    PopLocus& locus = r.state.pop_data[p - 1].locus[l - 1];
+    if (!read_locus_sizes(r, text, pos, locus, p, l, line) ||
+        !check_locus_sizes(r, locus, p, l, reference, line)) {
+        return false;
+    }
+    FreqLocus& freq = r.state.allele_freq[l - 1];
+    freq.nb_alleles = locus.nb_alleles;
+    if (p == 1 && !create_array(freq.allele, locus.nb_alleles, r.budget,
+                                [&] { return "freq_locus[" + to_string(l) + "].allele"; })) {
+        return false;
+    }
+    return read_allele_counts(r, text, pos, locus, p, l, line);
+}
+
+// Checks the order of the keys and reads the population number of a block.
+bool read_block_number(GenotypeReading& r, int32_t key_line, int32_t& p) {
+    if (!r.loci_seen) return fail_at(r.cursor, key_line, "[pop] block before the [loci] key");
+    if (!r.populations_seen) {
+        return fail_at(r.cursor, key_line, "[pop] block before the [populations] key");
+    }
+    const std::string rest = read_rest_of_line(r.cursor);
+    size_t pos = 0;
+    if (scan_int(rest, pos, p) == Scan::none) {
+        return fail_at(r.cursor, key_line,
+                       "the population number after [pop]= cannot be read: " + token_at(rest, pos));
+    }
+    if (p < 1 || p > r.state.nb_pop) {
+        return fail_at(
+            r.cursor, key_line,
+            "population number " + to_string(p) + " is outside 1 to " + to_string(r.state.nb_pop));
+    }
+    return true;
+}
+
+bool read_pop_block(GenotypeReading& r, int32_t key_line) {
+    int32_t p = 0;
+    if (!read_block_number(r, key_line, p)) return false;
+    r.block_seen = true;
+    ModelState& s = r.state;
+    PopData& pop = s.pop_data[p - 1];
+    if (!create_array(pop.locus, s.nb_locus, r.budget,
+                      [&] { return "pop[" + to_string(p) + "].locus "; })) {
+        return false;
+    }
+    if (s.nb_factors >= 1 && !create_array(pop.factor, s.nb_factors, r.budget,
+                                           [&] { return "pop[" + to_string(p) + "].factor "; })) {
+        return false;
+    }
+    // Every other population read so far gives the same K at each locus.
+    const int32_t reference = r.first_block != p - 1 ? r.first_block : r.second_block;
+    for (int32_t l = 1; l <= s.nb_locus; ++l) {
+        if (!read_locus_line(r, p, l, reference)) return false;
+    }
+    r.has_block[p - 1] = 1;
+    if (r.first_block < 0) {
+        r.first_block = p - 1;
+    } else if (r.second_block < 0 && r.first_block != p - 1) {
+        r.second_block = p - 1;
+    }
+    return true;
+}
+
+bool every_population_has_block(GenotypeReading& r) {
+    for (int32_t j = 0; j < r.state.nb_pop; ++j) {
+        if (!r.has_block[j]) {
+            return fail_at(
+                r.cursor, r.cursor.line,
+                "the file ends without a [pop] block for population " + to_string(j + 1));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_genotype_file(ModelState& state, std::istream& genotype, const std::string& name,
+                        std::ostream* report, MemoryBudget& budget) {
+    GenotypeReading r{state, TextCursor{genotype, name}, report, budget};
+    std::string key;
+    int32_t key_line = 0;
+    while (read_key_text(r.cursor, key, key_line)) {
+        const std::string_view text = key;
+        bool ok = true;
+        if (text.ends_with("[loci]")) {
+            ok = read_loci_key(r, key_line);
+        } else if (text.ends_with("[populations]")) {
+            ok = read_populations_key(r, key_line);
+        } else if (text.ends_with("[pop]")) {
+            ok = read_pop_block(r, key_line);
+        }
+        if (!ok) return false;
+    }
+    return every_population_has_block(r);
+}
+
+}  // namespace tarvek

@@ -1,0 +1,104 @@
+// Shared pieces of the input tests: the worked example files, the settings of
+// the window's defaults, a recorder of the messages shown and a checker of
+// what a successful read guarantees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/model_state.h"
+#include "input/show_message.h"
+
+namespace tarvek::testing {
+
+inline const std::string example_genotypes =
+    "Example data: 2 loci, 3 populations\n"
+    "[loci]=2\n"
+    "[populations]=3\n"
+    "[pop]=1\n"
+    "1 20 3 10 6 4\n"
+    "2 20 2 12 8\n"
+    "[pop]=2\n"
+    "1 18 3 5 9 4\n"
+    "2 18 2 9 9\n"
+    "[pop]=3\n"
+    "1 22 3 2 10 10\n"
+    "2 22 2 15 7\n";
+
+inline const std::string example_factors =
+    "[temperature]= 12.5 14.0 9.8\n"
+    "[altitude]= 200 1500 850\n";
+
+// The report's heading, and its settings lines for the default settings.
+inline const std::string report_heading =
+    "Summary of parameters and input files.\r\n"
+    "Please check that all is correct while calculation is starting...\r\n"
+    "\r\n";
+
+inline const std::string default_settings_lines =
+    "Burn in: 50000\r\n"
+    "Thining interval: 20\r\n"
+    "Sample size: 10000\r\n"
+    "Resulting total number of iterations: 250000\r\n"
+    "Nb of pilot runs: 10\r\n"
+    "Length of each pilot run: 5000\r\n"
+    "\r\n";
+
+// The window's default settings: sample size 10000, interval 20, burn-in
+// 50000, 10 pilot runs of 5000, two factors with the interaction, RJ on.
+inline ModelState default_state() {
+    ModelState s;
+    s.nb_factors = 2;
+    s.nr_out = 10000;
+    s.interval = 20;
+    s.burnin = 50000;
+    s.nb_iterations = 250000;
+    s.nb_pilot = 10;
+    s.pilot_length = 5000;
+    s.inter_requested = true;
+    s.RJcheck = true;
+    return s;
+}
+
+// Records every message shown while it lives.
+struct RecordedMessages {
+    std::vector<std::string> texts;
+    MessageHandler previous;
+    RecordedMessages() {
+        previous = set_message_handler([this](const std::string& t) { texts.push_back(t); });
+    }
+    ~RecordedMessages() { set_message_handler(std::move(previous)); }
+};
+
+// What the rest of the program relies on after a successful read.
+inline void expect_consistent(const ModelState& s) {
+    ASSERT_EQ(s.pop_data.size(), static_cast<size_t>(s.nb_pop));
+    ASSERT_EQ(s.allele_freq.size(), static_cast<size_t>(s.nb_locus));
+    EXPECT_EQ(s.theta.size(), s.pop_data.size());
+    EXPECT_EQ(s.mu.size(), s.pop_data.size());
+    EXPECT_EQ(s.acc_theta.size(), s.pop_data.size());
+    EXPECT_EQ(s.alpha.size(), static_cast<size_t>(s.nb_factors + 1));
+    EXPECT_EQ(s.alpha_included.size(), static_cast<size_t>(s.nb_factors + 1));
+    EXPECT_EQ(s.mean_alpha.size(), static_cast<size_t>(s.nb_factors + 1));
+    EXPECT_EQ(s.var_alpha.size(), static_cast<size_t>(s.nb_factors + 1));
+    EXPECT_EQ(s.acc_alpha.size(), static_cast<size_t>(s.nb_factors));
+    for (const FreqLocus& f : s.allele_freq) {
+        EXPECT_GE(f.nb_alleles, 1);
+        EXPECT_EQ(f.allele.size(), static_cast<size_t>(f.nb_alleles));
+    }
+    for (const PopData& pop : s.pop_data) {
+        EXPECT_EQ(pop.factor.size(), static_cast<size_t>(s.nb_factors));
+        ASSERT_EQ(pop.locus.size(), static_cast<size_t>(s.nb_locus));
+        for (int32_t l = 0; l < s.nb_locus; ++l) {
+            const PopLocus& locus = pop.locus[l];
+            EXPECT_EQ(locus.nb_alleles, s.allele_freq[l].nb_alleles);
+            EXPECT_EQ(locus.data_allele_count.size(), static_cast<size_t>(locus.nb_alleles));
+            EXPECT_GE(locus.allele_total, 0);
+            for (int32_t c : locus.data_allele_count) EXPECT_GE(c, 0);
+        }
+    }
+}
+
+}  // namespace tarvek::testing
