@@ -43,7 +43,7 @@ expect_exit "unknown option" 2 "$tarvek" run --no-such-option
 expect_exit "not a number" 2 "$tarvek" run --interval x
 
 # check
-expect_exit "check" 0 "$tarvek" check "${geno[@]}" --outdir "$work/checked"
+expect_exit "check without its output directory" 1 "$tarvek" check "${geno[@]}" --outdir "$work/checked"
 check "check: no output directory yet is a file failure" grep -q "Could not open file" "$work/err.txt"
 mkdir -p "$work/checked"
 expect_exit "check" 0 "$tarvek" check "${geno[@]}" --outdir "$work/checked"
