@@ -32,6 +32,16 @@ void add_input_options(CLI::App& app, CliOptions& o) {
         ->check(CLI::NonNegativeNumber);
 }
 
+void add_seed_option(CLI::App& app, bool& has_seed, uint32_t& seed) {
+    app.add_option_function<uint32_t>(
+        "--seed",
+        [&has_seed, &seed](const uint32_t& v) {
+            has_seed = true;
+            seed = v;
+        },
+        "Seed of the random generator (default: from the clock; the seed used is printed)");
+}
+
 void add_run_options(CLI::App& app, CliOptions& o) {
     RunSettings& s = o.settings;
     app.add_option("--var-prop-alpha", s.var_prop_alpha, "Scale of the coefficient proposal")
@@ -53,13 +63,7 @@ void add_run_options(CLI::App& app, CliOptions& o) {
                  "Write the allele-frequency file <prefix>.frq");
     app.add_flag("--no-check-input", o.no_check_input,
                  "Do not write the input check report <prefix>_Verif.txt");
-    app.add_option_function<uint32_t>(
-           "--seed",
-           [&o](const uint32_t& v) {
-               o.has_seed = true;
-               o.seed = v;
-           },
-           "Seed of the random generator (default: from the clock; the seed used is printed)");
+    add_seed_option(app, o.has_seed, o.seed);
     app.add_flag("--force", o.force, "Overwrite an existing main results file without asking");
     app.add_flag("--quiet", o.quiet, "Print no progress and no summary");
 }

@@ -27,6 +27,9 @@ void add_input_options(CLI::App& app, CliOptions& o);
 // The rest of the window's settings and the options of a run.
 void add_run_options(CLI::App& app, CliOptions& o);
 
+// --seed N: sets `seed` and `has_seed`.
+void add_seed_option(CLI::App& app, bool& has_seed, uint32_t& seed);
+
 // Turns the parsed options into the settings of a run: the interaction only
 // with exactly two factors, "/" added to an output directory without one,
 // derived values computed.

@@ -29,13 +29,7 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
         ->capture_default_str();
     app.add_option("--sigma2", s.sigma2, "Variance of ln theta around the regression")
         ->capture_default_str();
-    app.add_option_function<uint32_t>(
-        "--seed",
-        [&o](const uint32_t& v) {
-            o.has_seed = true;
-            o.seed = v;
-        },
-        "Seed of the random generator (default: from the clock; the seed used is printed)");
+    add_seed_option(app, o.has_seed, o.seed);
     app.add_option("--outdir", o.outdir, "Output directory (default: the current directory)");
     app.add_option("--prefix", o.prefix, "Prefix of the three files written")->capture_default_str();
     app.add_flag("--force", o.force, "Replace existing files");
