@@ -203,7 +203,9 @@ TEST_F(RunChain, StopLeavesWhatTheEndingSays) {
         monitor.stop_after = 3;
         EXPECT_EQ(run(monitor), c.sampled) << c.phase;
         EXPECT_EQ(fs::exists(out(".fst")), c.main_exists) << c.phase;
-        if (c.main_exists) EXPECT_EQ(!lines_of(out(".fst")).empty(), c.has_rows) << c.phase;
+        if (c.main_exists) {
+            EXPECT_EQ(!lines_of(out(".fst")).empty(), c.has_rows) << c.phase;
+        }
         EXPECT_EQ(fs::exists(out("_prop.txt")), c.pilot_report) << c.phase;
         EXPECT_TRUE(fs::exists(out("_AccRte.txt")));
         EXPECT_NE(monitor.gauge.back(), 100) << c.phase;
