@@ -84,6 +84,19 @@ check "file untouched" cmp -s a.fst before.fst
 check "says why" grep -q "force" "$work/err.txt"
 expect_exit "force" 0 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 8 --prefix a --force --quiet
 
+# simulate: a data set that reads back, repeatable, never overwritten silently
+expect_exit "simulate" 0 "$tarvek" simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim
+check "simulated files" [ -s sim_genotypes.txt ] && [ -s sim_factors.txt ] && [ -s sim_truth.json ]
+check "true model" grep -q '"model": 6' sim_truth.json
+expect_exit "check simulated" 0 "$tarvek" check --genotypes sim_genotypes.txt --factors sim_factors.txt --nb-factors 3
+check "simulated summary" grep -q "7 loci, 5 populations and 3 factors" "$work/out.txt"
+cp sim_genotypes.txt sim_first.txt
+expect_exit "simulate exists" 1 "$tarvek" simulate --populations 5 --loci 7 --snp --seed 3 --prefix sim
+expect_exit "simulate again" 0 "$tarvek" simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim --force
+check "same seed, same data" cmp -s sim_genotypes.txt sim_first.txt
+expect_exit "simulate bad range" 2 "$tarvek" simulate --populations 5 --loci 7 --alleles 5-2
+expect_exit "simulate too many effects" 2 "$tarvek" simulate --populations 5 --loci 7 --factors 1 --alpha 1,2
+
 # run: Ctrl-C winds down with whole rows and exit 130
 "$tarvek" run "${geno[@]}" --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 \
     --seed 9 --prefix long --quiet >/dev/null 2>&1 &
