@@ -12,6 +12,10 @@ int cli_main(int argc, char** argv) {
         "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice."};
     app.require_subcommand(1);
     app.set_version_flag("--version", "tarvek 2.0");
+    app.footer(
+        "Run 'tarvek COMMAND --help' for the options of a command.\n"
+        "Exit codes: 0 success; 1 input or file failure, or No to the overwrite question;\n"
+        "2 usage error; 130 run stopped by Ctrl-C or SIGTERM.");
 
     CliOptions check_options;
     CLI::App* check = app.add_subcommand(
