@@ -57,11 +57,13 @@ int run_command(CliOptions& o) {
     }
     monitor.finish_line();
     if (!monitor.run_finished()) return exit_failure;  // No to overwrite, or bad input
+    const bool stopped = stop_signal_received();
+    if (stopped) std::cerr << "Stopped: the files hold the rows written so far.\n";
     if (!o.quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
         print_written_files(s);
     }
-    return stop_signal_received() ? exit_stopped : exit_ok;
+    return stopped ? exit_stopped : exit_ok;
 }
 
 }  // namespace tarvek
