@@ -24,27 +24,15 @@ using testing::CountingMonitor;
 using testing::make_state;
 using testing::same_chain;
 
-// ---- The literal evaluation ----
-
-ext literal_pop_term(const ModelState& s, int32_t i, int32_t j) {
-    const ext theta = s.theta[j];
-    const int32_t n = s.pop_data[j].locus[i].allele_total;
-    return (ln_gamma(theta) + ln_factorial(n)) - ln_gamma(n + theta);
-}
-
-ext literal_allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k) {
-    const ext theta_p = static_cast<ext>(s.theta[j]) * s.allele_freq[i].allele[k];
-    const int32_t x = s.pop_data[j].locus[i].data_allele_count[k];
-    return (ln_gamma(x + theta_p) - ln_factorial(x)) - ln_gamma(theta_p);
-}
+// ---- The literal evaluation, from the terms pop_term and allele_term ----
 
 ext literal_log_likelihood(const ModelState& s) {
     ext acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i)
         for (int32_t j = 0; j < s.nb_pop; ++j) {
-            acc = acc + literal_pop_term(s, i, j);
+            acc = acc + pop_term(s, i, j);
             for (int32_t k = 0; k < s.pop_data[j].locus[i].nb_alleles; ++k)
-                acc = acc + literal_allele_term(s, i, j, k);
+                acc = acc + allele_term(s, i, j, k);
         }
     return acc;
 }
@@ -52,9 +40,9 @@ ext literal_log_likelihood(const ModelState& s) {
 ext literal_population_partial(const ModelState& s, int32_t j) {
     ext acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        acc = acc + literal_pop_term(s, i, j);
+        acc = acc + pop_term(s, i, j);
         for (int32_t k = 0; k < s.pop_data[j].locus[i].nb_alleles; ++k)
-            acc = acc + literal_allele_term(s, i, j, k);
+            acc = acc + allele_term(s, i, j, k);
     }
     return acc;
 }
@@ -83,8 +71,8 @@ void literal_update_theta(ModelState& s, MtGenerator& g) {
 ext literal_pair_partial(const ModelState& s, int32_t i, int32_t b, int32_t q) {
     ext acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        acc = acc + literal_allele_term(s, i, j, b);
-        acc = acc + literal_allele_term(s, i, j, q);
+        acc = acc + allele_term(s, i, j, b);
+        acc = acc + allele_term(s, i, j, q);
     }
     return acc;
 }
@@ -242,9 +230,9 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         EXPECT_GT(rejected, 20) << c.name;
         EXPECT_LT(rejected, 390) << c.name;
         // The kept terms still describe the state.
-        EXPECT_TRUE(testing::same_ext(s.kept.pop_term[0], literal_pop_term(s, 0, 0))) << c.name;
+        EXPECT_TRUE(testing::same_ext(s.kept.pop_term[0], pop_term(s, 0, 0))) << c.name;
         for (int32_t k = 0; k < 4; ++k)
-            EXPECT_TRUE(testing::same_ext(s.kept.allele_term[k], literal_allele_term(s, 0, 0, k)))
+            EXPECT_TRUE(testing::same_ext(s.kept.allele_term[k], allele_term(s, 0, 0, k)))
                 << c.name;
     }
 }

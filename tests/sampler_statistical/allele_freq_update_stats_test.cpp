@@ -20,14 +20,7 @@ TEST(AlleleFreqUpdateStats, FrequenciesKeepTheirDirichletPrior) {
     s.theta = {0.7, 3.0, 12.0};
     s.var_prop_p = 0.35;
     std::vector<PriorCheck> checks;
-    for (int32_t i = 0; i < 3; ++i) {
-        const int32_t K = s.allele_freq[i].nb_alleles;
-        for (int32_t k = 0; k < K; ++k)
-            add_uniform_checks(checks, "p[" + std::to_string(i) + "][" + std::to_string(k) + "]",
-                               [=](const ModelState& m) {
-                                   return beta_cdf(2, 2 * (K - 1), m.allele_freq[i].allele[k]);
-                               });
-    }
+    add_freq_checks(checks, s, 3);
     std::mt19937_64 rng(501);
     MtGenerator g;
     seed(g, 502);

@@ -40,18 +40,8 @@ TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
         [](const ModelState& m) { return double(m.inter_included); }, 0.2);
     add_uniform_checks(checks, "a0", [](const ModelState& m) { return coefficient_cdf(m.a0); });
     add_uniform_checks(checks, "sigma2", [](const ModelState& m) { return sigma2_cdf(m.sigma2); });
-    for (int32_t j = 0; j < s.nb_pop; ++j)
-        add_uniform_checks(checks, "ln theta " + std::to_string(j), [j](const ModelState& m) {
-            return normal_cdf((std::log(m.theta[j]) - m.mu[j]) / std::sqrt(m.sigma2));
-        });
-    for (int32_t i = 0; i < 2; ++i) {
-        const int32_t K = s.allele_freq[i].nb_alleles;
-        for (int32_t k = 0; k < K; ++k)
-            add_uniform_checks(checks, "p[" + std::to_string(i) + "][" + std::to_string(k) + "]",
-                               [=](const ModelState& m) {
-                                   return beta_cdf(2, 2 * (K - 1), m.allele_freq[i].allele[k]);
-                               });
-    }
+    add_theta_checks(checks, s.nb_pop);
+    add_freq_checks(checks, s, 2);
 
     std::mt19937_64 rng(601);
     MtGenerator g;

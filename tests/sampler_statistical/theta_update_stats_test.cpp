@@ -24,10 +24,7 @@ TEST(ThetaUpdateStats, LnThetaKeepsItsNormalPrior) {
     s.sigma2 = 0.8;
     s.theta = {0.4, 1.6, 7.0};
     std::vector<PriorCheck> checks;
-    for (int32_t j = 0; j < 3; ++j)
-        add_uniform_checks(checks, "ln theta " + std::to_string(j), [j](const ModelState& m) {
-            return normal_cdf((std::log(m.theta[j]) - m.mu[j]) / std::sqrt(m.sigma2));
-        });
+    add_theta_checks(checks, 3);
     std::mt19937_64 rng(401);
     MtGenerator g;
     seed(g, 402);

@@ -92,6 +92,27 @@ inline double beta_cdf(int a, int b, double x) {
     return sum;
 }
 
+// ln theta[j] is Normal(mu[j], sigma2) for every population.
+inline void add_theta_checks(std::vector<PriorCheck>& checks, int32_t nb_pop) {
+    for (int32_t j = 0; j < nb_pop; ++j)
+        add_uniform_checks(checks, "ln theta " + std::to_string(j), [j](const ModelState& m) {
+            return normal_cdf((std::log(m.theta[j]) - m.mu[j]) / std::sqrt(m.sigma2));
+        });
+}
+
+// Each frequency of the first `loci` loci is Beta(2, 2 (K - 1)), the marginal
+// of the symmetric Dirichlet(2, ..., 2) prior.
+inline void add_freq_checks(std::vector<PriorCheck>& checks, const ModelState& s, int32_t loci) {
+    for (int32_t i = 0; i < loci; ++i) {
+        const int32_t K = s.allele_freq[i].nb_alleles;
+        for (int32_t k = 0; k < K; ++k)
+            add_uniform_checks(checks, "p[" + std::to_string(i) + "][" + std::to_string(k) + "]",
+                               [=](const ModelState& m) {
+                                   return beta_cdf(2, 2 * (K - 1), m.allele_freq[i].allele[k]);
+                               });
+    }
+}
+
 // Redraws every count from the Dirichlet-multinomial law of the current theta
 // and frequencies (a Polya urn), keeping each sample size, and recomputes
 // log_lik in full as the driver does.
