@@ -3,8 +3,9 @@
 // and SNP-like (20 populations, 5000 loci, 2 alleles).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <vector>
 
@@ -91,6 +92,14 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
     return s;
 }
 
+// Processor time of this thread in nanoseconds: the other programs sharing
+// the machine do not inflate it.
+double cpu_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
 void iterate(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
     update_sigma2(s, g);
     update_coefficients(s, g);
@@ -106,14 +115,12 @@ double ln_gamma_cost() {
         std::vector<ext> xs(4096);
         for (ext& x : xs) x = std::exp(std::uniform_real_distribution<double>(-5, 5)(rng));
         ext sum = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpu_ns();
         const int rounds = 500;
         for (int r = 0; r < rounds; ++r)
             for (ext x : xs) sum += ln_gamma(x);
-        const std::chrono::duration<double, std::nano> spent =
-            std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(sum);
-        return spent.count() / (rounds * xs.size());
+        return (cpu_ns() - start) / (rounds * xs.size());
     }();
     return cost;
 }
@@ -142,13 +149,14 @@ void BM_Iteration(benchmark::State& state, DataShape shape) {
     for (int t = 0; t < 20; ++t) iterate(s, g, monitor);  // leave the starting point
     const double cost = ln_gamma_cost();
     const uint64_t calls_before = ln_gamma_calls;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ns();
     for (auto _ : state) iterate(s, g, monitor);
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const double spent = cpu_ns() - start;
     const double calls = double(ln_gamma_calls - calls_before) / state.iterations();
     state.counters["ln_gamma_calls"] = calls;
     state.counters["ln_gamma_ns"] = cost;
-    state.counters["ratio"] = spent.count() / state.iterations() / (calls * cost);
+    // Time per iteration over the time its ln_gamma calls would take alone.
+    state.counters["ratio"] = spent / state.iterations() / (calls * cost);
 }
 BENCHMARK_CAPTURE(BM_Iteration, microsat_30x200, DataShape{30, 200, 2, 12})
     ->Unit(benchmark::kMillisecond);
