@@ -20,4 +20,9 @@ ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k);
 // (locus, population) pair. Also refreshes the sampler's kept terms.
 ext log_likelihood(ModelState& s, RunMonitor& monitor);
 
+#ifdef TARVEK_COUNT_LN_GAMMA
+// Number of ln_gamma calls so far; exists only in the benchmark build.
+extern uint64_t ln_gamma_calls;
+#endif
+
 }  // namespace tarvek

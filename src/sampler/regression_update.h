@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "input/model_state.h"
 #include "sampler/mt_generator.h"
@@ -10,4 +11,10 @@ namespace tarvek {
 void recompute_mu(ModelState& s, int32_t j);
 void update_coefficients(ModelState& s, MtGenerator& g);
 void update_sigma2(ModelState& s, MtGenerator& g);
+
+// Keeps every mu[j] in old_mu (resized to nb_pop), then recomputes it.
+void recompute_all_mu(ModelState& s, std::vector<double>& old_mu);
+// r plus, population by population and rounded after each addition, the log
+// ratio of the normal densities of ln theta[j] under the new and the old mean.
+double add_mean_change(const ModelState& s, const std::vector<double>& old_mu, double r);
 }  // namespace tarvek

@@ -1,0 +1,167 @@
+// Cost of ln_gamma and of a whole iteration of the chain on two generated
+// data sets: microsatellite-like (30 populations, 200 loci, 2 to 12 alleles)
+// and SNP-like (20 populations, 5000 loci, 2 alleles).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "input/model_state.h"
+#include "run/run_monitor.h"
+#include "run/starting_values.h"
+#include "sampler/allele_freq_update.h"
+#include "sampler/likelihood.h"
+#include "sampler/model_jump.h"
+#include "sampler/mt_generator.h"
+#include "sampler/regression_update.h"
+#include "sampler/theta_update.h"
+
+namespace tarvek {
+namespace {
+
+struct DataShape {
+    int32_t nb_pop;
+    int32_t nb_locus;
+    int32_t min_alleles;
+    int32_t max_alleles;
+};
+
+std::vector<double> draw_dirichlet(std::mt19937& rng, const std::vector<double>& a) {
+    std::vector<double> p(a.size());
+    double sum = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        p[k] = std::gamma_distribution<double>(a[k], 1.0)(rng) + 1e-300;
+        sum += p[k];
+    }
+    for (double& v : p) v /= sum;
+    return p;
+}
+
+// Populations of 20 to 50 diploid individuals, 5% of genotypes missing,
+// population frequencies scattered around each locus's frequencies.
+ModelState make_data(const DataShape& shape, uint32_t seed) {
+    std::mt19937 rng(seed);
+    ModelState s;
+    s.nb_pop = shape.nb_pop;
+    s.nb_locus = shape.nb_locus;
+    s.nb_factors = 2;
+    s.inter_requested = true;
+    s.pop_data.resize(s.nb_pop);
+    std::normal_distribution<double> normal;
+    std::vector<int32_t> individuals(s.nb_pop);
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        s.pop_data[j].factor = {normal(rng), normal(rng)};
+        s.pop_data[j].locus.resize(s.nb_locus);
+        individuals[j] = std::uniform_int_distribution<int32_t>(20, 50)(rng);
+    }
+    std::uniform_int_distribution<int32_t> alleles(shape.min_alleles, shape.max_alleles);
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        const int32_t K = alleles(rng);
+        s.allele_freq.push_back(FreqLocus{K, std::vector<double>(K)});
+        const std::vector<double> p = draw_dirichlet(rng, std::vector<double>(K, 1.0));
+        for (int32_t j = 0; j < s.nb_pop; ++j) {
+            std::vector<double> a(K);
+            for (int32_t k = 0; k < K; ++k) a[k] = 10.0 * p[k];
+            const std::vector<double> q = draw_dirichlet(rng, a);
+            std::discrete_distribution<int32_t> allele(q.begin(), q.end());
+            PopLocus& pl = s.pop_data[j].locus[i];
+            pl.nb_alleles = K;
+            pl.data_allele_count.assign(K, 0);
+            const int32_t typed =
+                individuals[j] - std::binomial_distribution<int32_t>(individuals[j], 0.05)(rng);
+            pl.allele_total = 2 * typed;
+            for (int32_t c = 0; c < pl.allele_total; ++c) ++pl.data_allele_count[allele(rng)];
+        }
+    }
+    s.theta.assign(s.nb_pop, 0);
+    s.mu.assign(s.nb_pop, 0);
+    s.acc_theta.assign(s.nb_pop, 0);
+    s.alpha.assign(3, 0);
+    s.alpha_included.assign(3, 0);
+    s.acc_alpha.assign(2, 0);
+    s.mean_alpha.assign(3, 0);
+    s.var_alpha.assign(3, 0.1);
+    s.var_alpha_inter = 0.1;
+    s.var_prop_alpha = 0.5;
+    s.var_prop_theta = 0.6;
+    s.var_prop_sigma = 1.5;
+    s.var_prop_p = 0.2;
+    return s;
+}
+
+// Processor time of this thread in nanoseconds: the other programs sharing
+// the machine do not inflate it.
+double cpu_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+void iterate(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
+    update_sigma2(s, g);
+    update_coefficients(s, g);
+    update_theta(s, g, monitor);
+    update_allele_freq(s, g, monitor);
+    jump_model(s, g);
+}
+
+// Nanoseconds per ln_gamma call over arguments like those of the chain.
+double ln_gamma_cost() {
+    static const double cost = [] {
+        std::mt19937 rng(5);
+        std::vector<ext> xs(4096);
+        for (ext& x : xs) x = std::exp(std::uniform_real_distribution<double>(-5, 5)(rng));
+        ext sum = 0;
+        const double start = cpu_ns();
+        const int rounds = 500;
+        for (int r = 0; r < rounds; ++r)
+            for (ext x : xs) sum += ln_gamma(x);
+        benchmark::DoNotOptimize(sum);
+        return (cpu_ns() - start) / (rounds * xs.size());
+    }();
+    return cost;
+}
+
+void BM_LnGamma(benchmark::State& state) {
+    std::mt19937 rng(5);
+    std::vector<ext> xs(4096);
+    for (ext& x : xs) x = std::exp(std::uniform_real_distribution<double>(-5, 5)(rng));
+    for (auto _ : state) {
+        ext sum = 0;
+        for (ext x : xs) sum += ln_gamma(x);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * xs.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LnGamma);
+
+void BM_Iteration(benchmark::State& state, DataShape shape) {
+    ModelState s = make_data(shape, 2024);
+    MtGenerator g;
+    seed(g, 99);
+    SilentMonitor monitor;
+    draw_starting_values(s, g, monitor);
+    for (int t = 0; t < 20; ++t) iterate(s, g, monitor);  // leave the starting point
+    const double cost = ln_gamma_cost();
+    const uint64_t calls_before = ln_gamma_calls;
+    const double start = cpu_ns();
+    for (auto _ : state) iterate(s, g, monitor);
+    const double spent = cpu_ns() - start;
+    const double calls = double(ln_gamma_calls - calls_before) / state.iterations();
+    state.counters["ln_gamma_calls"] = calls;
+    state.counters["ln_gamma_ns"] = cost;
+    // Time per iteration over the time its ln_gamma calls would take alone.
+    state.counters["ratio"] = spent / state.iterations() / (calls * cost);
+}
+BENCHMARK_CAPTURE(BM_Iteration, microsat_30x200, DataShape{30, 200, 2, 12})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Iteration, snp_20x5000, DataShape{20, 5000, 2, 2})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarvek

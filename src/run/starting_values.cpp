@@ -1,0 +1,57 @@
+#include "run/starting_values.h"
+
+#include <cmath>
+#include <vector>
+
+#include "sampler/likelihood.h"
+#include "sampler/model_jump.h"
+#include "sampler/regression_update.h"
+
+namespace tarvek {
+
+namespace {
+
+void reset_counters(ModelState& s) {
+    s.acc_a0 = 0;
+    s.acc_inter = 0;
+    s.acc_p = 0;
+    s.acc_rj = 0;
+    s.acc_sigma = 0;
+    for (int32_t k = 0; k < s.nb_factors; ++k) s.acc_alpha[k] = 0;
+    for (int32_t j = 0; j < s.nb_pop; ++j) s.acc_theta[j] = 0;
+}
+
+// Each locus's frequencies from a Dirichlet with parameter 1 plus the pooled
+// counts of every population.
+void draw_allele_freq(ModelState& s, MtGenerator& g) {
+    std::vector<double> shape;
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        FreqLocus& freq = s.allele_freq[i];
+        shape.assign(freq.nb_alleles, 1.0);
+        for (int32_t j = 0; j < s.nb_pop; ++j)
+            for (int32_t k = 0; k < freq.nb_alleles; ++k)
+                shape[k] += s.pop_data[j].locus[i].data_allele_count[k];
+        rand_dirichlet(g, shape.data(), freq.nb_alleles, freq.allele.data());
+    }
+}
+
+}  // namespace
+
+void draw_starting_values(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
+    reset_counters(s);
+    s.sigma2 = 0.2;
+    s.inter_included = s.inter_requested ? 1 : 0;
+    for (int32_t k = 0; k < s.nb_factors; ++k) s.alpha_included[k] = 1;
+    s.model_index = model_number(s);
+    s.a_inter = s.inter_requested ? rand_normal(g, 0.0, 1.0) : 0.0;
+    s.a0 = rand_normal(g, 0.0, 1.0);
+    for (int32_t k = 0; k < s.nb_factors; ++k) s.alpha[k] = rand_normal(g, 0.0, 1.0);
+    draw_allele_freq(s, g);
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        recompute_mu(s, j);
+        s.theta[j] = std::exp(rand_normal(g, s.mu[j], s.sigma2));
+    }
+    s.log_lik = log_likelihood(s, monitor);
+}
+
+}  // namespace tarvek
