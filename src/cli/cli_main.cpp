@@ -32,6 +32,11 @@ int cli_main(int argc, char** argv) {
         "simulate", "Draw a data set from the model: genotype file, factor file and true values");
     add_simulate_options(*simulate, simulate_options);
 
+    SummarizeOptions summarize_options;
+    CLI::App* summarize = app.add_subcommand(
+        "summarize", "Posterior summary of main results files: models, terms and parameters");
+    add_summarize_options(*summarize, summarize_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -40,6 +45,7 @@ int cli_main(int argc, char** argv) {
     if (check->parsed()) return check_command(check_options);
     if (run->parsed()) return run_command(run_options);
     if (simulate->parsed()) return simulate_command(simulate_options);
+    if (summarize->parsed()) return summarize_command(summarize_options);
     return exit_usage;
 }
 

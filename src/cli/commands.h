@@ -3,7 +3,9 @@
 // 130 a run stopped by Ctrl-C or SIGTERM.
 #pragma once
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "run/simulation.h"
@@ -28,6 +30,26 @@ struct SimulateOptions {
 
 void add_simulate_options(CLI::App& app, SimulateOptions& options);
 int simulate_command(SimulateOptions& options);
+
+// `tarvek summarize`: the posterior summary of one or more main results files.
+struct SummarizeOptions {
+    std::vector<std::string> files;  // one main results file per chain
+    std::string factors;             // factor file: names and number of the factors
+    int32_t nb_factors = -1;         // number of factors; -1 takes the factor file's keys
+    bool interaction = false;        // the rows end with a_inter
+    bool no_interaction = false;     // the rows have no a_inter
+    int64_t burnin_rows = 0;         // rows left out at the start of every file
+    std::string format = "text";     // text, tsv or json
+};
+
+void add_summarize_options(CLI::App& app, SummarizeOptions& options);
+int summarize_command(SummarizeOptions& options);
+
+// Writes the text summary of the main results file of a finished run, with
+// the run's factors and interaction and the names of its factor file. When the
+// file cannot be summarised, writes "No summary: " and why, and returns false.
+bool print_text_summary(std::ostream& out, const std::string& results_path,
+                        const RunSettings& settings);
 
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);

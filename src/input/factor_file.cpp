@@ -12,11 +12,6 @@ namespace {
 
 using std::to_string;
 
-// A factor key has at least 4 characters and ends with "]".
-bool is_factor_key(const std::string& key) {
-    return key.size() >= 4 && key.back() == ']';
-}
-
 // Reads the nb_pop values of factor k from the rest of its key line.
 bool read_factor_values(ModelState& state, TextCursor& cursor, int32_t k, int32_t line) {
     const std::string text = read_rest_of_line(cursor);
@@ -51,6 +46,10 @@ std::string normalise_failure(Normalised outcome) {
 }
 
 }  // namespace
+
+bool is_factor_key(const std::string& key) {
+    return key.size() >= 4 && key.back() == ']';
+}
 
 bool read_factor_file(ModelState& state, std::istream& factors, const std::string& name,
                       std::vector<int32_t>& key_lines) {

@@ -12,6 +12,10 @@
 
 namespace tarvek {
 
+// A key text is a factor key when it has at least 4 characters and ends
+// with "]".
+bool is_factor_key(const std::string& key);
+
 // Reads the first nb_factors factors of the factor stream into
 // pop_data[j].factor[k] (each pop_data[j].factor already has nb_factors
 // slots). `key_lines` gets the line of each factor's key, for later messages.

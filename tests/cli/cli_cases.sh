@@ -84,6 +84,29 @@ check "file untouched" cmp -s a.fst before.fst
 check "says why" grep -q "force" "$work/err.txt"
 expect_exit "force" 0 "$tarvek" run "${geno[@]}" "${short[@]}" --seed 8 --prefix a --force --quiet
 
+# summarize: the runs above (3 populations, 2 factors and their interaction)
+expect_exit "summarize" 0 "$tarvek" summarize a.fst --factors "$data/factors.txt"
+check "summary names the file" grep -q "^Posterior summary of a.fst$" "$work/out.txt"
+check "summary names the factors" grep -q "temperature + altitude" "$work/out.txt"
+check "summary layout" grep -q "3 populations, 2 factors and their interaction" "$work/out.txt"
+expect_exit "summarize tsv" 0 "$tarvek" summarize a.fst --factors "$data/factors.txt" --format tsv
+check "tsv header" grep -q $'^kind\tname\tlabel\tdraws' "$work/out.txt"
+check "tsv every row 12 fields" awk -F'\t' 'NF != 12 { exit 1 }' "$work/out.txt"
+check "tsv parameters" [ "$(grep -c '^parameter' "$work/out.txt")" -eq 8 ]
+expect_exit "summarize json" 0 "$tarvek" summarize a.fst --nb-factors 2 --format json
+check "json layout" grep -q '"populations": 3,' "$work/out.txt"
+expect_exit "summarize two chains" 0 "$tarvek" summarize a.fst b.fst --nb-factors 2 --interaction --burnin-rows 2
+check "two chains, R-hat" grep -q "R-hat" "$work/out.txt"
+check "two chains, rows" grep -q "^34 rows in 2 chains" "$work/out.txt"
+expect_exit "summarize without factor count" 2 "$tarvek" summarize a.fst
+expect_exit "summarize bad format" 2 "$tarvek" summarize a.fst --nb-factors 2 --format xml
+expect_exit "summarize interaction needs 2 factors" 2 "$tarvek" summarize a.fst --nb-factors 3 --interaction
+expect_exit "summarize missing file" 1 "$tarvek" summarize none.fst --nb-factors 2
+check "missing file named" grep -q "none.fst does not exist" "$work/err.txt"
+expect_exit "summarize wrong factor count" 1 "$tarvek" summarize a.fst --nb-factors 1
+check "misfit at line 1" grep -q "^a.fst, line 1:" "$work/err.txt"
+expect_exit "summarize burn-in too long" 1 "$tarvek" summarize a.fst --nb-factors 2 --burnin-rows 19
+
 # simulate: a data set that reads back, repeatable, never overwritten silently
 expect_exit "simulate" 0 "$tarvek" simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim
 check "simulated files" [ -s sim_genotypes.txt ] && [ -s sim_factors.txt ] && [ -s sim_truth.json ]

@@ -1,0 +1,109 @@
+#include <iostream>
+
+#include "commands.h"
+#include "input/factor_names.h"
+#include "results/posterior_summary.h"
+#include "results/results_reader.h"
+#include "results/summary_report.h"
+
+namespace tarvek {
+
+void add_summarize_options(CLI::App& app, SummarizeOptions& o) {
+    app.add_option("files", o.files, "Main results files (.fst), one per independent chain")
+        ->required();
+    app.add_option("--factors", o.factors,
+                   "The run's factor file: names the factors and, without --nb-factors, gives "
+                   "their number (its keys)");
+    app.add_option("--nb-factors", o.nb_factors, "Number of factors of the run")
+        ->check(CLI::Range(0, max_factors));
+    CLI::Option* with = app.add_flag("--interaction", o.interaction,
+                                     "The rows end with the interaction coefficient a_inter");
+    app.add_flag("--no-interaction", o.no_interaction, "The rows have no a_inter column")
+        ->excludes(with);
+    app.add_option("--burnin-rows", o.burnin_rows, "Leave out the first N rows of every file")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--format", o.format, "text, tsv or json")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"text", "tsv", "json"}));
+}
+
+namespace {
+
+// Reads the first file with the layouts the options allow, then the others
+// with the layout found. Prints the problem and returns false on failure.
+bool read_chains(const SummarizeOptions& o, const std::vector<FactorColumns>& choices,
+                 std::vector<ResultsTable>& chains) {
+    chains.resize(o.files.size());
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        const std::vector<FactorColumns> layout =
+            i == 0 ? choices : std::vector<FactorColumns>{chains[0].factors};
+        const ResultsRead read = read_results(o.files[i], layout, chains[i]);
+        if (read.problem != ResultsProblem::none) {
+            std::cerr << read.message << '\n';
+            return false;
+        }
+        const size_t rows = chains[i].model.size();
+        if (rows <= static_cast<size_t>(o.burnin_rows)) {
+            std::cerr << o.files[i] << " has " << rows << " rows: --burnin-rows " << o.burnin_rows
+                      << " leaves none\n";
+            return false;
+        }
+        drop_first_rows(chains[i], static_cast<size_t>(o.burnin_rows));
+    }
+    const std::string problem = chains_problem(chains);
+    if (!problem.empty()) std::cerr << problem << '\n';
+    return problem.empty();
+}
+
+}  // namespace
+
+int summarize_command(SummarizeOptions& o) {
+    std::optional<bool> interaction;
+    if (o.interaction || o.no_interaction) interaction = o.interaction;
+    if (o.interaction && o.nb_factors >= 0 && o.nb_factors != 2) {
+        std::cerr << "--interaction: the interaction column needs exactly 2 factors\n";
+        return exit_usage;
+    }
+    std::vector<std::string> names;
+    if (!o.factors.empty()) {
+        std::string problem;
+        if (!read_factor_names(o.factors, names, problem)) {
+            std::cerr << problem << '\n';
+            return exit_failure;
+        }
+    }
+    std::vector<FactorColumns> choices;
+    if (o.nb_factors >= 0) {
+        choices = columns_exactly(o.nb_factors, interaction);
+    } else if (!o.factors.empty()) {
+        choices = columns_up_to(static_cast<int32_t>(names.size()), interaction);
+    } else {
+        std::cerr << "How many factors did the run have? Give its factor file (--factors FILE) "
+                     "or their number (--nb-factors N).\n";
+        return exit_usage;
+    }
+    std::vector<ResultsTable> chains;
+    if (!read_chains(o, choices, chains)) return exit_failure;
+    SummaryFormat format = SummaryFormat::text;
+    parse_summary_format(o.format, format);
+    write_summary(std::cout, summarize_posterior(chains, names), format);
+    return exit_ok;
+}
+
+bool print_text_summary(std::ostream& out, const std::string& results_path, const RunSettings& s) {
+    std::vector<std::string> names;
+    std::string unused;
+    if (s.nb_factors > 0) read_factor_names(s.factors, names, unused);
+    std::vector<ResultsTable> chains(1);
+    const ResultsRead read =
+        read_results(results_path, {{s.nb_factors, s.inter_requested}}, chains[0]);
+    if (read.problem != ResultsProblem::none) {
+        out << "No summary: " << read.message << '\n';
+        return false;
+    }
+    write_summary_text(out, summarize_posterior(chains, names));
+    return true;
+}
+
+}  // namespace tarvek

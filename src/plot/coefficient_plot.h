@@ -1,0 +1,23 @@
+// The posterior density of one coefficient over the rows whose model holds
+// its term, with its 95% HPD interval shaded and the term's inclusion
+// probability in the title.
+#pragma once
+
+#include <vector>
+
+#include "plot/plot_view.h"
+#include "results/posterior_summary.h"
+
+namespace tarvek {
+
+class CoefficientPlot : public PlotView {
+    Q_OBJECT
+  public:
+    using PlotView::PlotView;
+
+    // `draws` are the coefficient's values in the rows holding its term.
+    void show_coefficient(const QuantitySummary& coefficient, double inclusion,
+                          const std::vector<double>& draws);
+};
+
+}  // namespace tarvek

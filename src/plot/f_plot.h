@@ -1,0 +1,20 @@
+// F of every population: posterior mean and 95% HPD interval.
+#pragma once
+
+#include <vector>
+
+#include "plot/plot_view.h"
+#include "results/posterior_summary.h"
+
+namespace tarvek {
+
+class FPlot : public PlotView {
+    Q_OBJECT
+  public:
+    using PlotView::PlotView;
+
+    // `f` holds the summaries of F_1 ... F_n in population order.
+    void show_f(const std::vector<QuantitySummary>& f);
+};
+
+}  // namespace tarvek

@@ -1,0 +1,48 @@
+// The plotting program's window: the figure of a results file, refreshed on
+// request (the button or F5) and every few seconds when the file has changed,
+// or a message saying why there is nothing to show yet.
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "plot/plot_input.h"
+
+class QLabel;
+class QStackedWidget;
+class QTimer;
+
+namespace tarvek {
+
+class FigureWidget;
+
+class PlotWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PlotWindow(PlotArguments arguments, QWidget* parent = nullptr);
+
+    // Reads the file again and redraws. Returns the reading's problem (none
+    // when the figure shows rows).
+    ResultsProblem refresh();
+
+    FigureWidget& figure() { return *figure_; }
+    const QString& message() const { return message_text_; }
+
+    static constexpr int refresh_ms = 3000;  // how often a change is looked for
+
+  private:
+    void refresh_if_changed();
+    void show_message(const QString& text);
+
+    PlotArguments arguments_;
+    QStackedWidget* pages_;
+    QLabel* message_;
+    QLabel* status_;
+    FigureWidget* figure_;
+    QTimer* timer_;
+    QString message_text_;
+    qint64 seen_size_ = -1;  // size and time of the file when last read
+    QDateTime seen_time_;
+};
+
+}  // namespace tarvek

@@ -1,0 +1,236 @@
+#include "results/results_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "input/text_scan.h"
+#include "results/model_terms.h"
+#include "run/run_settings.h"
+
+namespace tarvek {
+
+namespace {
+
+using std::to_string;
+
+// The whole lines of `text` without their CR LF or LF; a last line without a
+// line end is still being written and is left out.
+std::vector<std::string_view> whole_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        const size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+        if (pos > start) fields.push_back(line.substr(start, pos - start));
+    }
+    return fields;
+}
+
+std::string field_name(const ResultsTable& t, size_t field) {
+    const size_t pops = static_cast<size_t>(t.nb_pop);
+    if (field == 0) return "iteration";
+    if (field == 1) return "sigma2";
+    if (field == 2) return "log_lik";
+    if (field < 3 + pops) return "F of population " + to_string(field - 2);
+    if (field == 3 + pops) return "model number";
+    if (field == 4 + pops) return "a0";
+    const size_t k = field - 5 - pops;
+    return k < static_cast<size_t>(t.factors.nb_factors) ? "alpha_" + to_string(k + 1) : "a_inter";
+}
+
+// A term outside the row's model has its coefficient held at 0; a row that
+// breaks this was split into the wrong columns.
+std::string out_of_model_problem(const ResultsTable& t,
+                                 const std::vector<std::string_view>& fields) {
+    const size_t pops = static_cast<size_t>(t.nb_pop);
+    const int32_t model = t.model.back();
+    for (int32_t term = 0; term < term_count(t.factors); ++term) {
+        const size_t k = static_cast<size_t>(term);
+        if (term_in_model(model, term, t.factors) || t.coefficient[k].back() == 0) continue;
+        return "field " + to_string(6 + pops + k) + " (" + field_name(t, 5 + pops + k) + ") is " +
+               token_at(fields[5 + pops + k], 0) + " but model " + to_string(model) +
+               " leaves its term out, which holds it at 0";
+    }
+    return {};
+}
+
+// Checks and stores one row; an empty string when it fits, else what is wrong.
+std::string store_row(ResultsTable& t, const std::vector<std::string_view>& fields) {
+    const size_t pops = static_cast<size_t>(t.nb_pop);
+    const int64_t models = int64_t{1} << t.factors.nb_factors;
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const bool whole = f == 0 || f == 3 + pops;
+        size_t pos = 0;
+        int32_t count = 0;
+        double value = 0;
+        const Scan scan =
+            whole ? scan_int(fields[f], pos, count) : scan_real(fields[f], pos, value);
+        const std::string what = "field " + to_string(f + 1) + " (" + field_name(t, f) + ") is " +
+                                 token_at(fields[f], 0);
+        if (scan != Scan::ok || pos != fields[f].size()) {
+            return what + (whole ? ", expected a whole number" : ", expected a number");
+        }
+        if (f == 0) {
+            t.iteration.push_back(count);
+        } else if (f == 1) {
+            t.sigma2.push_back(value);
+        } else if (f == 2) {
+            t.log_lik.push_back(value);
+        } else if (f < 3 + pops) {
+            if (!(value > 0 && value <= 1))
+                return what + ", expected a value above 0 and at most 1";
+            t.F[f - 3].push_back(value);
+        } else if (f == 3 + pops) {
+            const bool fits =
+                (count >= 1 && count <= models) || (t.factors.interaction && count == 5);
+            if (!fits) {
+                return what + ", expected a model number from 1 to " +
+                       to_string(t.factors.interaction ? 5 : models);
+            }
+            t.model.push_back(count);
+        } else if (f == 4 + pops) {
+            t.a0.push_back(value);
+        } else {
+            t.coefficient[f - 5 - pops].push_back(value);
+        }
+    }
+    return out_of_model_problem(t, fields);
+}
+
+// What went wrong with one layout, and at which line (from 0).
+struct LayoutMisfit {
+    std::string problem;  // empty when every row fits
+    size_t line = 0;
+};
+
+// Reads every line with one layout.
+LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::string& name,
+                       FactorColumns columns, ResultsTable& t) {
+    t = ResultsTable{};
+    t.path = name;
+    t.factors = columns;
+    if (columns.nb_factors < 0 || columns.nb_factors > max_factors) {
+        return {name + ": " + to_string(columns.nb_factors) + " factors are more than the " +
+                to_string(max_factors) + " a model number can describe"};
+    }
+    const int32_t terms = columns.nb_factors + (columns.interaction ? 1 : 0);
+    const std::string at_line = name + ", line ";
+    const std::vector<std::string_view> first = fields_of(lines[0]);
+    t.nb_pop = static_cast<int32_t>(first.size()) - 5 - terms;
+    if (t.nb_pop < 1) {
+        return {at_line + "1: " + to_string(first.size()) + " fields are too few for a row with " +
+                to_string(columns.nb_factors) + " factors" +
+                (columns.interaction ? " and the interaction" : "") + " (at least " +
+                to_string(6 + terms) + ")"};
+    }
+    t.F.resize(static_cast<size_t>(t.nb_pop));
+    t.coefficient.resize(static_cast<size_t>(terms));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string_view> fields = i == 0 ? first : fields_of(lines[i]);
+        const std::string here = at_line + to_string(i + 1) + ": ";
+        if (fields.size() != first.size()) {
+            return {here + to_string(fields.size()) + " fields where line 1 has " +
+                        to_string(first.size()),
+                    i};
+        }
+        const std::string problem = store_row(t, fields);
+        if (!problem.empty()) return {here + problem, i};
+    }
+    return {};
+}
+
+}  // namespace
+
+ResultsRead parse_results(std::string_view text, const std::string& name,
+                          const std::vector<FactorColumns>& choices, ResultsTable& table) {
+    const std::vector<std::string_view> lines = whole_lines(text);
+    if (lines.empty()) {
+        table = ResultsTable{};
+        table.path = name;
+        return {ResultsProblem::empty, name + " holds no complete row yet"};
+    }
+    // The layout that reads furthest before a misfit is the file's own: the
+    // others fail on its first row.
+    LayoutMisfit furthest{name + ": no column layout to read it with"};
+    for (const FactorColumns& columns : choices) {
+        LayoutMisfit misfit = read_with(lines, name, columns, table);
+        if (misfit.problem.empty()) return {};
+        if (&columns == &choices.front() || misfit.line > furthest.line) furthest = misfit;
+    }
+    return {ResultsProblem::bad_rows, furthest.problem};
+}
+
+ResultsRead read_results(const std::string& path, const std::vector<FactorColumns>& choices,
+                         ResultsTable& table) {
+    table = ResultsTable{};
+    table.path = path;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return {ResultsProblem::missing, path + " does not exist"};
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        return {ResultsProblem::missing, path + " is a directory, not a results file"};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {ResultsProblem::missing, path + " cannot be opened (" + std::strerror(errno) + ")"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_results(text.view(), path, choices, table);
+}
+
+std::vector<FactorColumns> columns_exactly(int32_t nb_factors, std::optional<bool> interaction) {
+    if (nb_factors != 2) return {{nb_factors, false}};
+    if (interaction) return {{2, *interaction}};
+    return {{2, true}, {2, false}};
+}
+
+std::vector<FactorColumns> columns_up_to(int32_t keys, std::optional<bool> interaction) {
+    std::vector<FactorColumns> choices;
+    for (int32_t n = std::min(keys, max_factors); n >= 0; --n) {
+        for (const FactorColumns& c : columns_exactly(n, interaction)) choices.push_back(c);
+    }
+    return choices;
+}
+
+void drop_first_rows(ResultsTable& t, size_t rows) {
+    const auto drop = [rows](auto& column) {
+        column.erase(column.begin(), column.begin() + std::min(rows, column.size()));
+    };
+    drop(t.iteration);
+    drop(t.sigma2);
+    drop(t.log_lik);
+    for (auto& column : t.F) drop(column);
+    drop(t.model);
+    drop(t.a0);
+    for (auto& column : t.coefficient) drop(column);
+}
+
+std::string describe_layout(const ResultsTable& t) {
+    const int32_t n = t.factors.nb_factors;
+    std::string text = to_string(t.nb_pop) + (t.nb_pop == 1 ? " population, " : " populations, ");
+    text += n == 0 ? "no factors" : to_string(n) + (n == 1 ? " factor" : " factors");
+    if (t.factors.interaction) text += " and their interaction";
+    return text;
+}
+
+}  // namespace tarvek

@@ -1,0 +1,60 @@
+#include "plot/plot_input.h"
+
+#include <gtest/gtest.h>
+
+#include "plot_fixture.h"
+
+namespace tarvek {
+namespace {
+
+TEST(PlotArguments, WhatTheWindowPassesAndMore) {
+    struct Case {
+        std::vector<std::string> args;
+        bool usable;
+        std::optional<bool> interaction;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"C:/runs/output.fst", "factors.txt", "1"}, true, true, ""},
+        {{"output.fst", "factors.txt", "0"}, true, false, ""},
+        {{"output.fst", "factors.txt"}, true, std::nullopt, ""},
+        {{"output.fst", "factors.txt", "--output", "fig.svg"}, true, std::nullopt, "fig.svg"},
+        {{"--output=fig.pdf", "output.fst", "factors.txt", "1"}, true, true, "fig.pdf"},
+        {{"output.fst", "factors.txt", "2"}, false, std::nullopt, ""},
+        {{"output.fst"}, false, std::nullopt, ""},
+        {{"a", "b", "1", "c"}, false, std::nullopt, ""},
+        {{"a", "b", "--output"}, false, std::nullopt, ""},
+        {{"a", "b", "--colour"}, false, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        PlotArguments a;
+        const std::string problem = parse_plot_arguments(c.args, a);
+        EXPECT_EQ(problem.empty(), c.usable) << c.args[0] << " " << problem;
+        if (!c.usable) continue;
+        EXPECT_EQ(a.interaction, c.interaction) << c.args[0];
+        EXPECT_EQ(a.output, c.output) << c.args[0];
+    }
+}
+
+using PlotInputs = testing::PlotFiles;
+
+TEST_F(PlotInputs, FactorsNamedAndCountedFromTheFactorFile) {
+    std::ofstream(results_, std::ios::binary) << rows(8);
+    // The flag says two factors; without it the file's three keys are tried
+    // first and the rows show that the run had only the first two.
+    for (const std::optional<bool>& flag : {std::optional<bool>(true), std::optional<bool>()}) {
+        const PlotInput in = load_plot_input({results_, factors_, flag, "", false});
+        ASSERT_EQ(in.read.problem, ResultsProblem::none) << in.read.message;
+        EXPECT_EQ(in.table.factors.nb_factors, 2);
+        EXPECT_TRUE(in.table.factors.interaction);
+        ASSERT_EQ(in.summary.models.size(), 4u);
+        EXPECT_EQ(in.summary.models[3].label, "temperature + altitude + interaction");
+        EXPECT_EQ(in.summary.terms[1].label, "altitude");
+    }
+    const PlotInput wrong = load_plot_input({results_, factors_, false, "", false});
+    EXPECT_EQ(wrong.read.problem, ResultsProblem::bad_rows);
+    EXPECT_NE(wrong.read.message.find(results_), std::string::npos) << wrong.read.message;
+}
+
+}  // namespace
+}  // namespace tarvek
