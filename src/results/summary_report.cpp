@@ -20,6 +20,16 @@ std::string shown(double v) {
     return format_general(v, 4);
 }
 
+// R-hat keeps its trailing zeros: 1.000 next to 1.012.
+std::string shown_rhat(double v) {
+    return std::isfinite(v) ? format_general(v, 4, true) : shown(v);
+}
+
+// A count-like number for people, rounded to a whole number.
+std::string whole(double v) {
+    return std::isfinite(v) ? std::to_string(std::llround(v)) : shown(v);
+}
+
 // A number for R and pandas: 8 significant digits, NA or Inf.
 std::string tsv_number(double v) {
     if (std::isnan(v)) return "NA";
@@ -96,8 +106,8 @@ void write_terms_text(std::ostream& out, const PosteriorSummary& s) {
     out << (several_chains(s) ? "     R-hat\n" : "\n");
     for (const TermShare& t : s.terms) {
         out << "  " << std::setw(static_cast<int>(width)) << std::left << t.label << std::right
-            << std::setw(9) << shown(t.inclusion) << std::setw(10) << shown(t.ess);
-        if (several_chains(s)) out << std::setw(10) << shown(t.rhat);
+            << std::setw(9) << shown(t.inclusion) << std::setw(10) << whole(t.ess);
+        if (several_chains(s)) out << std::setw(10) << shown_rhat(t.rhat);
         out << '\n';
     }
 }
@@ -111,7 +121,7 @@ void write_quantities_text(std::ostream& out, const PosteriorSummary& s) {
     }
     out << '\n'
         << std::setw(static_cast<int>(width) + 2) << std::left << "Parameters" << std::right
-        << std::setw(9) << "mean" << std::setw(10) << "sd"
+        << std::setw(11) << "mean" << std::setw(11) << "sd"
         << "   " << std::setw(22) << std::left << "95% HPD interval" << std::right << std::setw(7)
         << "ESS";
     out << (several_chains(s) ? "     R-hat" : "") << "      rows\n";
@@ -120,9 +130,9 @@ void write_quantities_text(std::ostream& out, const PosteriorSummary& s) {
         std::string hpd(1, '[');
         hpd += shown(q.hpd.low) + ", " + shown(q.hpd.high) + "]";
         out << "  " << std::setw(static_cast<int>(width)) << std::left << names[i] << std::right
-            << std::setw(9) << shown(q.mean) << std::setw(10) << shown(q.sd) << "   "
-            << std::setw(22) << std::left << hpd << std::right << std::setw(7) << shown(q.ess);
-        if (several_chains(s)) out << std::setw(10) << shown(q.rhat);
+            << std::setw(11) << shown(q.mean) << std::setw(11) << shown(q.sd) << "   "
+            << std::setw(22) << std::left << hpd << std::right << std::setw(7) << whole(q.ess);
+        if (several_chains(s)) out << std::setw(10) << shown_rhat(q.rhat);
         out << std::setw(10) << q.draws << '\n';
     }
     out << "  (a coefficient is summarised over the rows whose model holds its term)\n";
