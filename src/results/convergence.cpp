@@ -41,6 +41,21 @@ void fft(std::vector<std::complex<double>>& a, bool inverse) {
     }
 }
 
+// The integrated autocorrelation time from Geyer's initial positive sequence
+// rho_hat[0 .. max_t + 1], first made monotone.
+double autocorrelation_time(std::vector<double>& rho_hat, long max_t) {
+    for (long s = 1; s <= max_t - 3; s += 2) {
+        const size_t i = static_cast<size_t>(s);
+        if (rho_hat[i + 1] + rho_hat[i + 2] > rho_hat[i - 1] + rho_hat[i]) {
+            rho_hat[i + 1] = (rho_hat[i - 1] + rho_hat[i]) / 2;
+            rho_hat[i + 2] = rho_hat[i + 1];
+        }
+    }
+    // The pair after the cut stays as a bias term that tames antithetic chains.
+    return -1 + 2 * std::accumulate(rho_hat.begin(), rho_hat.begin() + max_t, 0.0) +
+           rho_hat[static_cast<size_t>(max_t + 1)];
+}
+
 // R-hat of chains of equal length (at least 2 draws), from the between- and
 // within-chain variances.
 double basic_rhat(const Chains& chains) {
@@ -120,7 +135,7 @@ double effective_size(const Chains& chains) {
     double even = 1, odd = rho(1);
     rho_hat[0] = even;
     rho_hat[1] = odd;
-    // Geyer's initial positive sequence; the last pair is left as a bias term.
+    // Geyer's initial positive sequence: pairs of lags while their sum is positive.
     long t = 1;
     while (t < n - 4 && even + odd > 0) {
         even = rho(t + 1);
@@ -131,21 +146,9 @@ double effective_size(const Chains& chains) {
         }
         t += 2;
     }
-    const long max_t = t;
-    if (even > 0) rho_hat[static_cast<size_t>(max_t + 1)] = even;
-    // ... made monotone.
-    for (long s = 1; s <= max_t - 3; s += 2) {
-        const size_t i = static_cast<size_t>(s);
-        if (rho_hat[i + 1] + rho_hat[i + 2] > rho_hat[i - 1] + rho_hat[i]) {
-            rho_hat[i + 1] = (rho_hat[i - 1] + rho_hat[i]) / 2;
-            rho_hat[i + 2] = rho_hat[i + 1];
-        }
-    }
+    if (even > 0) rho_hat[static_cast<size_t>(t + 1)] = even;
     const double draws = static_cast<double>(m) * n;
-    double tau = -1 + 2 * std::accumulate(rho_hat.begin(), rho_hat.begin() + max_t, 0.0) +
-                 rho_hat[static_cast<size_t>(max_t + 1)];
-    tau = std::max(tau, 1 / std::log10(draws));
-    return draws / tau;
+    return draws / std::max(autocorrelation_time(rho_hat, t), 1 / std::log10(draws));
 }
 
 double normal_quantile(double p) {
