@@ -48,8 +48,9 @@ int run_command(CliOptions& o) {
     CliMonitor monitor(s, o.force, o.quiet);
     install_stop_signals();
     ModelState state;
+    bool sampling_reached = false;
     try {
-        run_chain(state, s, generator, monitor);
+        sampling_reached = run_chain(state, s, generator, monitor);
     } catch (const CouldNotOpenFile& e) {
         monitor.finish_line();
         report_could_not_open(e.path, e.reason);
@@ -62,6 +63,10 @@ int run_command(CliOptions& o) {
     if (!o.quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
         print_written_files(s);
+        if (sampling_reached && !stopped) {
+            std::cout << '\n';
+            print_text_summary(std::cout, main_results_path(s), s);
+        }
     }
     return stopped ? exit_stopped : exit_ok;
 }
