@@ -1,0 +1,62 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "input/show_message.h"
+#include "plot_launcher.h"
+
+namespace tarvek {
+
+namespace {
+bool yes_no_box(const QString& question) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), question,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void ok_box(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+QString open_existing_file() {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString());
+}
+
+QString choose_output_folder() {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                             "Select output directory:", QString(),
+                                             QFileDialog::ShowDirsOnly);
+}
+}  // namespace
+
+Dialogs desktop_dialogs() {
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    return Dialogs{
+        yes_no_box,
+        open_existing_file,
+        choose_output_folder,
+        [](const QStringList& arguments) { launch_plot(arguments); },
+        [](int status) { QCoreApplication::exit(status); },
+        {QDir::currentPath(), program_dir, QDir::cleanPath(program_dir + "/../share/tarvek"),
+         TARVEK_DATA_DIR},
+    };
+}
+
+void install_desktop_messages() {
+    set_message_handler(ok_box);
+    set_text_viewer([](const std::string& path) {
+        const QString file = QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    });
+}
+
+}  // namespace tarvek

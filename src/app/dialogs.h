@@ -1,0 +1,30 @@
+// The window's contacts with the user and the desktop that block or start
+// other programs. The program uses the desktop ones; tests put in their own so
+// that nothing waits for a click and nothing is started.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tarvek {
+
+struct Dialogs {
+    std::function<bool(const QString&)> ask_yes_no;       // Yes/No box without icon; true on Yes
+    std::function<QString()> open_file;                   // an existing file, or empty if cancelled
+    std::function<QString()> choose_folder;               // a folder, or empty if cancelled
+    std::function<void(const QStringList&)> launch_plot;  // starts the plotting program
+    std::function<void(int)> end_program;                 // ends the program with this status
+    QStringList help_folders;                             // where help.rtf is looked for, in order
+};
+
+// Modal boxes and dialogs over the active window, the plotting program found
+// beside the program or on the PATH, help.rtf from the current folder, beside
+// the program or in the installed data folder.
+Dialogs desktop_dialogs();
+
+// Shows the core's messages in a modal box with OK and the input check report
+// in the desktop's viewer for text files.
+void install_desktop_messages();
+
+}  // namespace tarvek

@@ -1,0 +1,21 @@
+// tarvek-gui: the window. Seeds the program's random generator from the clock,
+// shows the window and runs its message loop until it closes.
+#include <QApplication>
+
+#include "dialogs.h"
+#include "sampler/mt_generator.h"
+#include "tform1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tarvek-gui");
+    QApplication::setApplicationDisplayName("Tarvek v2.0");
+
+    tarvek::MtGenerator generator;
+    tarvek::seed(generator, tarvek::clock_seed());
+    tarvek::install_desktop_messages();
+
+    tarvek::TForm1 form(generator, tarvek::desktop_dialogs());
+    form.show();
+    return QApplication::exec();
+}

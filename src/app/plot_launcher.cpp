@@ -1,0 +1,47 @@
+#include "plot_launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tarvek {
+
+namespace {
+const QString plot_program_name = "tarvek-plot";
+
+bool is_program(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+}  // namespace
+
+QStringList plot_arguments(const QString& outdir, const QString& out_file, const QString& factors,
+                           bool interaction, int nb_factors) {
+    QStringList arguments{outdir + out_file + ".fst", factors};
+    if (interaction)
+        arguments << "1";
+    else if (nb_factors == 2)
+        arguments << "0";
+    return arguments;
+}
+
+QString find_plot_program(const QString& program_dir, const QString& path_list) {
+    QStringList candidates{program_dir + "/" + plot_program_name,
+                           program_dir + "/../plot/" + plot_program_name};
+    for (const QString& folder : path_list.split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) candidates << folder + "/" + plot_program_name;
+    }
+    for (const QString& candidate : candidates) {
+        if (is_program(candidate)) return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+    }
+    return {};
+}
+
+void launch_plot(const QStringList& arguments) {
+    const QString program =
+        find_plot_program(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"));
+    if (!program.isEmpty()) QProcess::startDetached(program, arguments);
+}
+
+}  // namespace tarvek

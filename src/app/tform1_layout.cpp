@@ -1,0 +1,290 @@
+// Construction of the window: its pages, controls, captions and defaults.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "gauge.h"
+#include "key_filters.h"
+#include "tform1.h"
+#include "up_down.h"
+
+namespace tarvek {
+
+namespace {
+
+// The window keeps the proportions it has with an 8-point font whose lines
+// are 13 pixels high; sizes grow with the font actually in use.
+int scaled(const QWidget* widget, int pixels) {
+    return static_cast<int>(std::lround(pixels * widget->fontMetrics().height() / 13.0));
+}
+
+QLabel* make_label(const QString& caption, const char* name) {
+    auto* label = new QLabel(caption);
+    label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* make_edit(const QString& text, const char* name) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QToolButton* make_browse(const char* name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText("...");
+    return button;
+}
+
+QCheckBox* make_check(const QString& caption, const char* name, bool checked) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton* make_button(const QString& caption, const char* name, QWidget* scale) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setMinimumSize(scaled(scale, 89), scaled(scale, 41));
+    return button;
+}
+
+QGroupBox* make_group(const QString& title, const char* name) {
+    auto* group = new QGroupBox(title);
+    group->setObjectName(name);
+    return group;
+}
+
+// A label and its field on one line of a group box's grid.
+void add_field(QGridLayout* grid, int row, const QString& caption, QLineEdit* field, int width) {
+    grid->addWidget(new QLabel(caption), row, 0);
+    field->setFixedWidth(width);
+    grid->addWidget(field, row, 1);
+}
+
+}  // namespace
+
+TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      dialogs(std::move(dialogs_in)),
+      monitor(*this),
+      generator_(generator) {
+    setObjectName("Form1");
+    setWindowTitle("Tarvek v2.0");
+    setLocale(QLocale::c());  // "." is the decimal separator whatever the user's locale
+
+    pages = new QTabWidget(this);
+    pages->setObjectName("pages");
+    build_main_page();
+    build_options_page();
+    build_help_page();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // fixed size, no maximize
+
+    outdir->setText(QCoreApplication::applicationDirPath() + "/");
+    connect_handlers();
+    FormCreate();
+}
+
+void TForm1::build_main_page() {
+    Main = new QWidget;
+    Main->setObjectName("Main");
+    pages->addTab(Main, "Main");
+
+    Lgenotypes = make_label("Genotypes data:", "Lgenotypes");
+    genotypes = make_edit("alleles.txt", "genotypes");
+    Browsegenotypes = make_browse("Browsegenotypes");
+    Lfactors2 = make_label("Factors:", "Lfactors2");
+    nb_factors2 = make_edit("2", "nb_factors2");
+    nb_factors2->setFixedWidth(scaled(this, 27));
+    nb_factors = new UpDown(nb_factors2, 0, 1000);
+    nb_factors->setObjectName("nb_factors");
+    nb_factors->setPosition(2);
+    Lfactors = make_label("file:", "Lfactors");
+    factors = make_edit("factors.txt", "factors");
+    factors->setMinimumWidth(scaled(this, 153));
+    Browsefactors = make_browse("Browsefactors");
+    Loutdir = make_label("Output files directory: ", "Loutdir");
+    outdir = make_edit("", "outdir");
+    outdir->setMinimumWidth(scaled(this, 153));
+    Browseoutdir = make_browse("Browseoutdir");
+    Lout_file = make_label("Output files prefix: ", "Lout_file");
+    out_file = make_edit("output", "out_file");
+
+    auto* count = new QHBoxLayout;
+    count->setSpacing(0);
+    count->addWidget(nb_factors2);
+    count->addWidget(nb_factors);
+    count->addStretch();
+
+    auto* files = new QGridLayout;
+    files->addWidget(Lgenotypes, 0, 0, 1, 2);
+    files->addWidget(genotypes, 0, 2, 1, 2);
+    files->addWidget(Browsegenotypes, 0, 4);
+    files->addWidget(Lfactors2, 1, 0);
+    files->addLayout(count, 1, 1);
+    files->addWidget(Lfactors, 1, 2);
+    files->addWidget(factors, 1, 3);
+    files->addWidget(Browsefactors, 1, 4);
+    files->setColumnMinimumWidth(5, scaled(this, 8));
+    files->addWidget(Loutdir, 0, 6, Qt::AlignRight);
+    files->addWidget(outdir, 0, 7);
+    files->addWidget(Browseoutdir, 0, 8);
+    files->addWidget(Lout_file, 1, 6, Qt::AlignRight);
+    files->addWidget(out_file, 1, 7);
+
+    inter = make_check("Add interaction", "inter", true);
+    RJcheck = make_check("Reversible Jump", "RJcheck", true);
+    start = make_button("Start", "start", this);
+    Stop = make_button("Stop", "Stop", this);
+    Stop->setEnabled(false);
+    plot = make_button("Plot results", "plot", this);
+
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(inter);
+    checks->addWidget(RJcheck);
+    auto* buttons = new QHBoxLayout;
+    buttons->addLayout(checks);
+    buttons->addStretch();
+    for (QPushButton* b : {start, Stop, plot}) buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addSpacing(checks->sizeHint().width());  // the buttons stand in the middle
+
+    Time = make_label("Time left:", "Time");
+    Step = make_label("", "Step");
+    gauge = new Gauge;
+    gauge->setObjectName("gauge");
+    gauge->setMinimumWidth(scaled(this, 433));
+    gauge->setFixedHeight(scaled(this, 41));
+    pilot = make_label("", "pilot");
+    pilot->setMinimumWidth(fontMetrics().horizontalAdvance("Calculation...") + 4);
+
+    auto* times = new QVBoxLayout;
+    times->addWidget(Time);
+    times->addWidget(Step);
+    const int time_width = fontMetrics().horizontalAdvance("9999h59m59s");
+    Time->setMinimumWidth(time_width);
+    auto* progress = new QHBoxLayout;
+    progress->addSpacing(scaled(this, 18));
+    progress->addLayout(times);
+    progress->addWidget(gauge, 1);
+    progress->addWidget(pilot);
+
+    auto* page = new QVBoxLayout(Main);
+    page->addLayout(files);
+    page->addSpacing(scaled(this, 4));
+    page->addLayout(buttons);
+    page->addSpacing(scaled(this, 8));
+    page->addLayout(progress);
+    page->addStretch();
+}
+
+void TForm1::build_options_page() {
+    Options = new QWidget;
+    Options->setObjectName("Options");
+    pages->addTab(Options, "Options");
+
+    const int count_width = scaled(this, 59);
+    param = make_group("Parameters of the chain", "param");
+    auto* chain = new QGridLayout(param);
+    nr_out = make_edit("10000", "nr_out");
+    interval = make_edit("20", "interval");
+    nb_pilot = make_edit("10", "nb_pilot");
+    pilot_length = make_edit("5000", "pilot_length");
+    burnin = make_edit("50000", "burnin");
+    add_field(chain, 0, "Sample size:", nr_out, count_width);
+    add_field(chain, 1, "Thinning interval:", interval, count_width);
+    chain->setRowMinimumHeight(2, scaled(this, 8));
+    add_field(chain, 3, "Pilot runs:", nb_pilot, count_width);
+    add_field(chain, 4, "Pilot run length:", pilot_length, count_width);
+    chain->setRowMinimumHeight(5, scaled(this, 8));
+    add_field(chain, 6, "Additional burn in:", burnin, count_width);
+    chain->setRowStretch(7, 1);
+
+    const int real_width =
+        std::max(scaled(this, 34), fontMetrics().horizontalAdvance("0.000") + 12);
+    Proposal = make_group("Proposal distributions (modified by pilot runs)", "Proposal");
+    auto* proposals = new QGridLayout(Proposal);
+    var_prop_alpha = make_edit("0.5", "var_prop_alpha");
+    var_prop_theta = make_edit("0.6", "var_prop_theta");
+    var_prop_sigma = make_edit("1.5", "var_prop_sigma");
+    var_prop_p = make_edit("0.2", "var_prop_p");
+    mean_alpha = make_edit("0.0", "mean_alpha");
+    var_alpha = make_edit("0.1", "var_alpha");
+    add_field(proposals, 0, "Alpha (normal variance):", var_prop_alpha, real_width);
+    add_field(proposals, 1, "Theta (lognormal variance):", var_prop_theta, real_width);
+    add_field(proposals, 2, "Sigma \u00b2 (lognormal variance):", var_prop_sigma, real_width);
+    add_field(proposals, 3, "Allele frequencies (uniform steps):", var_prop_p, real_width);
+    proposals->setRowMinimumHeight(4, scaled(this, 8));
+    add_field(proposals, 5, "Reversible jumps (normal):  Mean:", mean_alpha, real_width);
+    add_field(proposals, 6, "Variance:", var_alpha, real_width);
+    proposals->setRowStretch(7, 1);
+
+    outfiles = make_group("Output files", "outfiles");
+    main_res = make_check("Main results", "main_res", true);
+    main_res->setEnabled(false);
+    pilots = make_check("Pilot runs results", "pilots", false);
+    acct_rate = make_check("Acceptance rates", "acct_rate", false);
+    allele_freq = make_check("Allele frequencies", "allele_freq", false);
+    check_input = make_check("Input files checking", "check_input", true);
+    auto* boxes = new QVBoxLayout(outfiles);
+    for (QCheckBox* box : {main_res, pilots, acct_rate, allele_freq, check_input}) {
+        boxes->addWidget(box);
+        boxes->addStretch();
+    }
+
+    auto* page = new QHBoxLayout(Options);
+    page->addWidget(param);
+    page->addWidget(Proposal);
+    page->addWidget(outfiles);
+}
+
+void TForm1::build_help_page() {
+    Help = new QWidget;
+    Help->setObjectName("Help");
+    pages->addTab(Help, "Help");
+    help_rich = new QTextEdit;
+    help_rich->setObjectName("help_rich");
+    help_rich->setReadOnly(true);
+    help_rich->setFrameStyle(QFrame::NoFrame);
+    help_rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    help_rich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QVBoxLayout(Help);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(help_rich);
+}
+
+void TForm1::connect_handlers() {
+    for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin})
+        new KeyFilter(field, [](const QString&, QChar key) { return IntEdit(key); });
+    for (QLineEdit* field : {var_prop_alpha, var_prop_theta, var_prop_sigma, var_prop_p, var_alpha})
+        new KeyFilter(field, FloatEdit);
+    new KeyFilter(mean_alpha, mean_alphaKeyPress);
+
+    connect(nb_pilot, &QLineEdit::textChanged, this, &TForm1::nb_pilotChange);
+    connect(nb_factors2, &QLineEdit::textChanged, this, &TForm1::nb_factors2Change);
+    connect(Browsegenotypes, &QToolButton::clicked, this, &TForm1::BrowsegenotypesClick);
+    connect(Browsefactors, &QToolButton::clicked, this, &TForm1::BrowsefactorsClick);
+    connect(Browseoutdir, &QToolButton::clicked, this, &TForm1::BrowseoutdirClick);
+    connect(start, &QPushButton::clicked, this, &TForm1::startClick);
+    connect(Stop, &QPushButton::clicked, this, &TForm1::StopClick);
+    connect(plot, &QPushButton::clicked, this, &TForm1::plotClick);
+}
+
+}  // namespace tarvek

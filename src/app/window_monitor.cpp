@@ -1,0 +1,82 @@
+#include "window_monitor.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "form_settings.h"
+#include "gauge.h"
+#include "input/show_message.h"
+#include "tform1.h"
+
+namespace tarvek {
+
+WindowMonitor::WindowMonitor(TForm1& form)
+    : handle_events([] { QCoreApplication::processEvents(); }), form_(form) {}
+
+bool WindowMonitor::ask_overwrite() {
+    return form_.dialogs.ask_yes_no("The output file already exists, overwrite ?");
+}
+
+void WindowMonitor::process_events() {
+    if (--countdown_ > 0) return;
+    countdown_ = calls_per_clock_read;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_events_) return;
+    handle_events();
+    next_events_ = std::chrono::steady_clock::now() + events_interval;
+}
+
+bool WindowMonitor::stop_requested() {
+    return form_.start->isEnabled();
+}
+
+void WindowMonitor::set_gauge(int percent) {
+    form_.gauge->setValue(percent);
+}
+
+void WindowMonitor::set_phase_text(const std::string& text) {
+    form_.pilot->setText(QString::fromStdString(text));
+}
+
+void WindowMonitor::set_time_caption(const std::string& text) {
+    form_.Time->setText(QString::fromStdString(text));
+}
+
+void WindowMonitor::set_time_text(const std::string& text) {
+    form_.Step->setText(QString::fromStdString(text));
+}
+
+void WindowMonitor::enable_plot(bool on) {
+    form_.plot->setEnabled(on);
+}
+
+void WindowMonitor::enable_start() {
+    form_.start->setEnabled(true);
+}
+
+bool WindowMonitor::rj_switch() {
+    return form_.RJcheck->isChecked();
+}
+
+bool WindowMonitor::rates_switch() {
+    return form_.acct_rate->isChecked();
+}
+
+bool WindowMonitor::freq_switch() {
+    return form_.allele_freq->isChecked();
+}
+
+bool WindowMonitor::pilots_switch() {
+    return form_.pilots->isChecked();
+}
+
+bool WindowMonitor::read_proposal_settings(RunSettings& settings) {
+    const QString problem = read_proposal_fields(form_, settings);
+    if (problem.isEmpty()) return true;
+    show_message(problem.toStdString());
+    return false;
+}
+
+}  // namespace tarvek

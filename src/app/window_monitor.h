@@ -1,0 +1,49 @@
+// The run monitor of the window: the run's questions, displays and live
+// switches go to the controls of TForm1.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "run/run_monitor.h"
+
+namespace tarvek {
+
+class TForm1;
+
+class WindowMonitor : public RunMonitor {
+  public:
+    explicit WindowMonitor(TForm1& form);
+
+    bool ask_overwrite() override;
+    // The kernels call this hundreds of thousands of times per iteration on
+    // big data sets, so it counts calls down and only every
+    // `calls_per_clock_read` calls reads the clock; the window's events are
+    // handled when `events_interval` has passed since they last were.
+    void process_events() override;
+    bool stop_requested() override;
+    void set_gauge(int percent) override;
+    void set_phase_text(const std::string& text) override;
+    void set_time_caption(const std::string& text) override;
+    void set_time_text(const std::string& text) override;
+    void enable_plot(bool on) override;
+    void enable_start() override;
+    bool rj_switch() override;
+    bool rates_switch() override;
+    bool freq_switch() override;
+    bool pilots_switch() override;
+    bool read_proposal_settings(RunSettings& settings) override;
+
+    int calls_per_clock_read = 64;
+    std::chrono::milliseconds events_interval{40};
+    // Handles the window's waiting events; tests act on the window here.
+    std::function<void()> handle_events;
+
+  private:
+    TForm1& form_;
+    int countdown_ = 1;
+    std::chrono::steady_clock::time_point next_events_{};
+};
+
+}  // namespace tarvek

@@ -1,0 +1,91 @@
+// A window whose dialogs answer from the test and record what they were
+// asked, in a temporary folder of its own; the core's messages are recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/show_message.h"
+#include "tform1.h"
+
+namespace tarvek {
+
+class FormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("app_" + std::string(test->test_suite_name()) + "_" + test->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        previous_handler =
+            set_message_handler([this](const std::string& text) { messages.push_back(text); });
+        seed(generator, 20240611);
+        make_window();
+    }
+
+    // A new window; what the dialogs recorded is forgotten.
+    void make_window() {
+        form = std::make_unique<TForm1>(generator, recording_dialogs());
+        form->monitor.calls_per_clock_read = 1;  // every call handles the window's events
+        form->monitor.events_interval = std::chrono::milliseconds(0);
+        messages.clear();  // the Help page's own message, if any
+        questions.clear();
+        plots.clear();
+        answer_yes = true;
+        exit_status = -1;
+    }
+
+    void TearDown() override {
+        form.reset();
+        set_message_handler(previous_handler);
+        std::filesystem::remove_all(dir);
+    }
+
+    Dialogs recording_dialogs() {
+        return Dialogs{
+            [this](const QString& question) {
+                questions << question;
+                return answer_yes;
+            },
+            [this] { return picked_file; },
+            [this] { return picked_folder; },
+            [this](const QStringList& arguments) { plots.push_back(arguments); },
+            [this](int status) { exit_status = status; },
+            help_folders,
+        };
+    }
+
+    QString path(const std::string& name) const {
+        return QString::fromStdString((dir / name).string());
+    }
+
+    void write_file(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+
+    std::filesystem::path dir;
+    MtGenerator generator;
+    std::unique_ptr<TForm1> form;
+
+    bool answer_yes = true;
+    QString picked_file;
+    QString picked_folder;
+    QStringList help_folders;
+    QStringList questions;
+    std::vector<QStringList> plots;
+    int exit_status = -1;
+    std::vector<std::string> messages;
+    MessageHandler previous_handler;
+};
+
+}  // namespace tarvek

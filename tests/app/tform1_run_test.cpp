@@ -1,0 +1,199 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+#include <sstream>
+
+#include "form_fixture.h"
+#include "gauge.h"
+
+namespace tarvek {
+namespace {
+
+const char* genotypes_text =
+    "Three populations\n[loci]=4\n[populations]=3\n"
+    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
+    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
+    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
+const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
+
+// 1 pilot run of 20 iterations, then 30 main iterations: burn-in 10 and
+// result rows at 12, 14, ..., 28.
+constexpr int full_rows = 9;
+
+class RunControl : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        prepare_run();
+    }
+
+    // Input files in the folder and a new window set for a short run on them.
+    void prepare_run() {
+        std::filesystem::remove(dir / "out.fst");
+        make_window();
+        write_file("alleles.txt", genotypes_text);
+        write_file("factors.txt", factors_text);
+        form->genotypes->setText(path("alleles.txt"));
+        form->factors->setText(path("factors.txt"));
+        form->outdir->setText(QString::fromStdString(dir.string()) + "/");
+        form->out_file->setText("out");
+        form->nr_out->setText("10");
+        form->interval->setText("2");
+        form->burnin->setText("10");
+        form->nb_pilot->setText("1");
+        form->pilot_length->setText("20");
+        form->check_input->setChecked(false);
+        form->show();
+    }
+
+    // Acts once on the window, inside the run, when `condition` first holds.
+    void when(std::function<bool()> condition, std::function<void()> action) {
+        form->monitor.handle_events = [this, condition, action, done = false]() mutable {
+            if (done || !condition()) return;
+            done = true;
+            action();
+        };
+    }
+
+    bool idle() const {
+        return form->start->isEnabled() && !form->Stop->isEnabled() && form->plot->isEnabled();
+    }
+
+    // Rows of the main results file; -1 when there is none.
+    int result_rows() const {
+        std::ifstream in(dir / "out.fst", std::ios::binary);
+        if (!in) return -1;
+        int rows = 0;
+        for (std::string line; std::getline(in, line);) ++rows;
+        return rows;
+    }
+
+    QStringList plot_of_this_run() const { return {path("out.fst"), path("factors.txt"), "1"}; }
+};
+
+TEST_F(RunControl, CompleteRunEndsIdleWithOnePlot) {
+    form->start->click();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(form->gauge->value(), 100);
+    EXPECT_EQ(form->pilot->text(), "");
+    EXPECT_EQ(form->Time->text(), "Total time:");
+    EXPECT_EQ(result_rows(), full_rows);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0], plot_of_this_run());
+
+    form->plot->click();  // Plot results starts another one
+    EXPECT_EQ(plots.size(), 2u);
+}
+
+TEST_F(RunControl, StopOrCloseDuringTheRun) {
+    enum class Act { stop_yes, stop_no, close };
+    struct Case {
+        const char* name;
+        std::function<bool(TForm1&)> moment;
+        Act act;
+        int plots;
+        int rows;  // -1 no file; `partial` some but not all
+    };
+    constexpr int partial = -2;
+    auto phase = [](const char* text) {
+        return [=](TForm1& f) { return f.pilot->text() == text; };
+    };
+    auto sampling = [](TForm1& f) { return f.gauge->value() >= 80; };
+    const Case cases[] = {
+        {"pilot runs, Yes", phase("Pilot runs..."), Act::stop_yes, 0, -1},
+        {"burn-in, Yes", phase("Burn in..."), Act::stop_yes, 0, 0},
+        {"sampling, Yes", sampling, Act::stop_yes, 1, partial},
+        {"sampling, No", sampling, Act::stop_no, 1, full_rows},
+        {"sampling, window closed", sampling, Act::close, 1, partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare_run();
+        answer_yes = c.act == Act::stop_yes;
+        bool wound_down_state = false;
+        when([&] { return c.moment(*form); },
+             [&] {
+                 if (c.act == Act::close)
+                     form->close();
+                 else
+                     form->Stop->click();
+                 wound_down_state = idle();
+                 form->start->click();  // ignored while the run winds down
+             });
+        form->start->click();
+
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(wound_down_state, c.act != Act::stop_no);
+        EXPECT_EQ(int(plots.size()), c.plots);
+        if (c.rows == partial) {
+            EXPECT_GT(result_rows(), 0);
+            EXPECT_LT(result_rows(), full_rows);
+        } else {
+            EXPECT_EQ(result_rows(), c.rows);
+        }
+        const QStringList asked = c.act == Act::close
+                                      ? QStringList{}
+                                      : QStringList{"Are you sure you want to stop the job ?"};
+        EXPECT_EQ(questions, asked);
+        EXPECT_EQ(form->isVisible(), c.act != Act::close);
+    }
+}
+
+TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool overwrite_question;
+        const char* message;  // the start of the one message shown, or null for none
+        std::string results;  // the main results file afterwards; empty: none
+    };
+    const Case cases[] = {
+        {"No to overwrite",
+         [&] {
+             write_file("out.fst", "old\n");
+             answer_yes = false;
+         },
+         true, nullptr, "old\n"},
+        {"genotype file with an error",
+         [&] { write_file("alleles.txt", "[loci]=2\n[populations]=3\n[pop]=1\n1 20 3 10 6 4\n"); },
+         false, "", ""},
+        {"sample size empty", [&] { form->nr_out->setText(""); }, false, "Sample size: ", ""},
+        {"variance not a number", [&] { form->var_alpha->setText("-"); }, false,
+         "Reversible jump variance: ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare_run();
+        c.prepare();
+        form->start->click();
+
+        EXPECT_TRUE(idle());
+        EXPECT_TRUE(plots.empty());
+        EXPECT_EQ(questions.size(), c.overwrite_question ? 1u : 0u);
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        }
+        std::ifstream in(dir / "out.fst", std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        EXPECT_EQ(text.str(), c.results);
+        EXPECT_EQ(exit_status, -1);
+    }
+}
+
+TEST_F(RunControl, FileThatCannotBeOpenedEndsTheProgram) {
+    form->genotypes->setText(path("missing.txt"));
+    form->start->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Could not open file\n" + path("missing.txt").toStdString(), 0),
+              0u);
+    EXPECT_EQ(exit_status, 1);
+    EXPECT_TRUE(plots.empty());
+}
+
+}  // namespace
+}  // namespace tarvek

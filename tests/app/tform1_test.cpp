@@ -1,0 +1,157 @@
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QTextEdit>
+#include <QToolButton>
+#include <functional>
+
+#include "form_fixture.h"
+#include "form_settings.h"
+#include "up_down.h"
+
+namespace tarvek {
+namespace {
+
+using Controls = FormTest;
+
+TEST_F(Controls, FactorCountDrivesInteractionFactorFileAndJump) {
+    struct Step {
+        std::function<void(TForm1&)> act;
+        bool inter_enabled;
+        bool factor_controls;  // factors, Browsefactors and RJcheck enabled
+        int position;
+        bool message;
+    };
+    auto type = [](const char* text) { return [=](TForm1& f) { f.nb_factors2->setText(text); }; };
+    const Step steps[] = {
+        {type("3"), false, true, 3, false},
+        {type("2"), true, true, 2, false},
+        {type("0"), false, false, 0, false},
+        {type(""), false, false, 0, true},  // not a whole number: nothing changes
+        {type("x1"), false, false, 0, true},
+        {type("1"), false, true, 1, false},
+        {[](TForm1& f) { f.nb_factors->step(1); }, true, true, 2, false},  // the up arrow
+        {type("2000"), false, true, 1000, false},  // the up-down holds its range
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        messages.clear();
+        s.act(*form);
+        SCOPED_TRACE("step " + std::to_string(i) + ", text " +
+                     form->nb_factors2->text().toStdString());
+        EXPECT_EQ(form->inter->isEnabled(), s.inter_enabled);
+        EXPECT_TRUE(form->inter->isChecked());  // its check mark never changes
+        EXPECT_EQ(form->factors->isEnabled(), s.factor_controls);
+        EXPECT_EQ(form->Browsefactors->isEnabled(), s.factor_controls);
+        EXPECT_EQ(form->RJcheck->isEnabled(), s.factor_controls);
+        EXPECT_EQ(form->nb_factors->position(), s.position);
+        EXPECT_EQ(messages.size(), s.message ? 1u : 0u);
+        RunSettings settings;
+        ASSERT_EQ(read_run_settings(*form, settings), "");
+        EXPECT_EQ(settings.inter_requested, s.inter_enabled);
+        EXPECT_EQ(settings.nb_factors, s.position);
+    }
+}
+
+TEST_F(Controls, PilotRunCountEnablesThePilotReportBox) {
+    struct Step {
+        const char* text;
+        bool enabled;
+    };
+    form->pilots->setChecked(true);
+    const Step steps[] = {{"0", false}, {"10", true},   {"", false},
+                          {"3x", true}, {"000", false}, {"007", true}};
+    for (const Step& s : steps) {
+        form->nb_pilot->setText(s.text);
+        EXPECT_EQ(form->pilots->isEnabled(), s.enabled) << s.text;
+        EXPECT_FALSE(form->pilots->isChecked()) << s.text;  // cleared once, never set again
+    }
+}
+
+TEST_F(Controls, EachFieldReachesItsSetting) {
+    RunSettings defaults;
+    ASSERT_EQ(read_run_settings(*form, defaults), "");
+    EXPECT_EQ(defaults.nb_iterations, 250000);
+    EXPECT_EQ(defaults.pilot_total, 50000);
+    EXPECT_EQ(defaults.outdir, QCoreApplication::applicationDirPath().toStdString() + "/");
+
+    struct Case {
+        QLineEdit* TForm1::*field;
+        const char* text;
+        std::function<double(const RunSettings&)> setting;
+        double expected;
+    };
+    const Case cases[] = {
+        {&TForm1::nr_out, "11", [](auto& s) { return s.nr_out; }, 11},
+        {&TForm1::interval, "12", [](auto& s) { return s.interval; }, 12},
+        {&TForm1::burnin, "13", [](auto& s) { return s.burnin; }, 13},
+        {&TForm1::nb_pilot, "14", [](auto& s) { return s.nb_pilot; }, 14},
+        {&TForm1::pilot_length, "15", [](auto& s) { return s.pilot_length; }, 15},
+        {&TForm1::var_prop_alpha, "1.25", [](auto& s) { return s.var_prop_alpha; }, 1.25},
+        {&TForm1::var_prop_theta, "2.5", [](auto& s) { return s.var_prop_theta; }, 2.5},
+        {&TForm1::var_prop_sigma, "3.75", [](auto& s) { return s.var_prop_sigma; }, 3.75},
+        {&TForm1::var_prop_p, "0.125", [](auto& s) { return s.var_prop_p; }, 0.125},
+        {&TForm1::mean_alpha, "-0.5", [](auto& s) { return s.mean_alpha; }, -0.5},
+        {&TForm1::var_alpha, "0.0625", [](auto& s) { return s.var_alpha; }, 0.0625},
+    };
+    for (const Case& c : cases) {
+        (form.get()->*c.field)->setText(c.text);
+        RunSettings settings;
+        ASSERT_EQ(read_run_settings(*form, settings), "");
+        ASSERT_EQ(read_proposal_fields(*form, settings), "");
+        EXPECT_EQ(c.setting(settings), c.expected) << c.text;
+    }
+}
+
+TEST_F(Controls, BrowseButtonsFillTheirFieldsUnlessCancelled) {
+    picked_file = "/data/lake/alleles.txt";
+    form->Browsegenotypes->click();
+    picked_file = "/data/lake/factors.txt";
+    form->Browsefactors->click();
+    picked_folder = "/data/lake";
+    form->Browseoutdir->click();
+    EXPECT_EQ(form->genotypes->text(), "/data/lake/alleles.txt");
+    EXPECT_EQ(form->factors->text(), "/data/lake/factors.txt");
+    EXPECT_EQ(form->outdir->text(), "/data/lake/");
+
+    picked_file.clear();
+    picked_folder.clear();
+    for (QToolButton* b : {form->Browsegenotypes, form->Browsefactors, form->Browseoutdir})
+        b->click();
+    EXPECT_EQ(form->genotypes->text(), "/data/lake/alleles.txt");
+    EXPECT_EQ(form->outdir->text(), "/data/lake/");
+}
+
+TEST_F(Controls, HelpPageComesFromTheFirstFolderHoldingHelpRtf) {
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories(dir / "first");
+    write_file("first/help.rtf", "{\\rtf1 First}");
+    struct Case {
+        QStringList folders;
+        QString starts_with;  // of the page's text
+        bool message;
+    };
+    const Case cases[] = {
+        {{path("empty"), path("first"), HELP_SOURCE_DIR}, "First", false},
+        {{path("empty"), HELP_SOURCE_DIR, path("first")}, "Tarvek v2.0", false},
+        {{path("empty")}, "", true},
+    };
+    for (const Case& c : cases) {
+        help_folders = c.folders;
+        messages.clear();
+        TForm1 window(generator, recording_dialogs());
+        const QString text = window.help_rich->toPlainText();
+        EXPECT_TRUE(text.startsWith(c.starts_with)) << text.left(40).toStdString();
+        EXPECT_EQ(c.starts_with.isEmpty(), text.isEmpty());
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(messages[0].rfind("Could not open help.rtf", 0), 0u);
+        }
+        // The shipped guide shows no RTF of its own.
+        EXPECT_FALSE(text.contains('\\') || text.contains('{') || text.contains("rtf1"));
+    }
+}
+
+}  // namespace
+}  // namespace tarvek
