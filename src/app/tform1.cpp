@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -57,6 +58,7 @@ void TForm1::FormCreate() {
         QFile file(folder + "/help.rtf");
         if (file.open(QIODevice::ReadOnly)) {
             read_rtf(file.readAll(), *help_rich->document());
+            help_rich->moveCursor(QTextCursor::Start);
             return;
         }
         if (reason.isEmpty()) reason = file.errorString();

@@ -4,7 +4,17 @@
 
 #include <QApplication>
 
+namespace {
+QtMessageHandler qt_handler = nullptr;
+
+// The offscreen platform cannot fix a window's size and says so each time.
+void quiet_offscreen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qt_handler && !text.contains("propagateSizeHints")) qt_handler(type, context, text);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    qt_handler = qInstallMessageHandler(quiet_offscreen);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

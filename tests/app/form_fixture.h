@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 #include <QDir>
 #include <QLineEdit>
 #include <QString>

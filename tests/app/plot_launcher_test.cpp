@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 #include <QDir>
 #include <QFile>
 #include <filesystem>
@@ -32,7 +34,7 @@ TEST(PlotLauncher, ArgumentsCarryTheFlagOnlyForTwoFactors) {
 class FindPlotProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = QString::fromStdString(::testing::TempDir()) + "/find_plot_program";
+        root = QDir::cleanPath(QString::fromStdString(::testing::TempDir()) + "/find_plot_program");
         QDir(root).removeRecursively();
         for (const char* d : {"app", "bin", "cwd", "empty", "build/app", "build/plot"})
             QDir().mkpath(root + "/" + d);

@@ -113,20 +113,20 @@ TEST_F(RunControl, StopOrCloseDuringTheRun) {
         SCOPED_TRACE(c.name);
         prepare_run();
         answer_yes = c.act == Act::stop_yes;
-        bool wound_down_state = false;
+        bool stop_requested = false;
         when([&] { return c.moment(*form); },
              [&] {
                  if (c.act == Act::close)
                      form->close();
                  else
                      form->Stop->click();
-                 wound_down_state = idle();
+                 stop_requested = form->start->isEnabled() && form->plot->isEnabled();
                  form->start->click();  // ignored while the run winds down
              });
         form->start->click();
 
         EXPECT_TRUE(idle());
-        EXPECT_EQ(wound_down_state, c.act != Act::stop_no);
+        EXPECT_EQ(stop_requested, c.act != Act::stop_no);
         EXPECT_EQ(int(plots.size()), c.plots);
         if (c.rows == partial) {
             EXPECT_GT(result_rows(), 0);
