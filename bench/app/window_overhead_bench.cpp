@@ -1,7 +1,9 @@
-// The same run (data, settings, seed) driven three ways: with a monitor that
-// does nothing (as the command line), with the window's monitor as shipped,
-// and with a window that handles its events at every call. The first two
-// should differ by well under 2%.
+// What the window's event handling costs a run. The same run (data, settings,
+// seed) is driven with a monitor that does nothing, as the command line's, and
+// with the window's monitor as shipped; BM_WindowOverSilent gives the
+// difference in percent, which should stay under 2. The other benchmarks take
+// it apart: one call of process_events, one handling of the window's events,
+// and the unthrottled window that handles its events at every call.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,7 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "input/model_state.h"
 #include "input/show_message.h"
@@ -67,9 +73,11 @@ Dialogs quiet_dialogs() {
                    {}};
 }
 
-void run_once(benchmark::State& state, RunMonitor& monitor) {
+void run_once(
+    benchmark::State& state, RunMonitor& monitor, const std::function<void()>& before_run = [] {}) {
     MtGenerator generator;
     for (auto _ : state) {
+        before_run();
         seed(generator, 2024);
         ModelState model;
         RunSettings settings = bench_data().settings;
@@ -87,12 +95,18 @@ void run_window(benchmark::State& state, bool every_call) {
     MtGenerator unused;
     TForm1 form(unused, quiet_dialogs());
     form.show();
+    QCoreApplication::processEvents();  // the first drawing of the window, before any run
     int64_t calls = 0;
     int64_t handled = 0;
-    form.monitor.handle_events = [&] {
-        ++handled;
-        QCoreApplication::processEvents();
-    };
+    std::chrono::steady_clock::duration in_events{};
+    if (state.range(0)) {
+        form.monitor.handle_events = [&] {
+            ++handled;
+            const auto start = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            in_events += std::chrono::steady_clock::now() - start;
+        };
+    }
     if (every_call) {
         form.monitor.calls_per_clock_read = 1;
         form.monitor.events_interval = std::chrono::milliseconds(0);
@@ -124,21 +138,79 @@ void run_window(benchmark::State& state, bool every_call) {
     };
     Counting counting(form.monitor, calls);
     RunMonitor& monitor = state.range(0) ? static_cast<RunMonitor&>(counting) : form.monitor;
-    form.start->setEnabled(false);  // running: an enabled Start would be a stop request
-    run_once(state, monitor);
+    // Running: an enabled Start is a stop request, and each run enables it at its end.
+    run_once(state, monitor, [&] { form.start->setEnabled(false); });
     if (state.range(0)) {
         state.counters["calls_per_run"] = double(calls) / double(state.iterations());
         state.counters["events_per_run"] = double(handled) / double(state.iterations());
+        state.counters["events_ms_per_run"] =
+            std::chrono::duration<double, std::milli>(in_events).count() /
+            double(state.iterations());
     }
 }
 
 // One call of the window's process_events as the kernels make it: mostly the
-// countdown, a clock reading every few dozen calls, the events every 40 ms.
+// countdown, a clock reading every few dozen calls, the events every 50 ms.
 void BM_ProcessEventsCall(benchmark::State& state) {
     MtGenerator unused;
     TForm1 form(unused, quiet_dialogs());
     form.show();
     for (auto _ : state) form.monitor.process_events();
+}
+
+// One handling of the window's events after the gauge has moved: the cost of
+// each handling during a run, at most one every 50 ms.
+void BM_HandleEventsAfterGaugeMove(benchmark::State& state) {
+    MtGenerator unused;
+    TForm1 form(unused, quiet_dialogs());
+    form.show();
+    int percent = 0;
+    for (auto _ : state) {
+        form.monitor.set_gauge(percent = (percent + 1) % 100);
+        QCoreApplication::processEvents();
+    }
+}
+
+double process_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Runs side by side, in quartets silent, window, window, silent, so that
+// a machine growing busier or quieter weighs on both alike; the median over
+// the quartets of the window's extra time, in percent of the silent runs',
+// shrugs off the bursts of other programs on a shared machine.
+void BM_WindowOverSilent(benchmark::State& state) {
+    MtGenerator unused;
+    TForm1 form(unused, quiet_dialogs());
+    form.show();
+    QCoreApplication::processEvents();
+    SilentMonitor silent;
+    RunSettings short_run = bench_data().settings;
+    short_run.nr_out = int32_t(state.range(0));  // the length of the sampling phase
+    short_run.burnin = 10;
+    short_run.pilot_length = 5;
+    derive_settings(short_run);
+    MtGenerator generator;
+    std::vector<double> extra_pct;
+    for (auto _ : state) {
+        double silent_time = 0;
+        double window_time = 0;
+        RunMonitor* const order[] = {&silent, &form.monitor, &form.monitor, &silent};
+        for (RunMonitor* monitor : order) {
+            seed(generator, 2024);
+            ModelState model;
+            RunSettings settings = short_run;
+            form.start->setEnabled(false);  // running: an enabled Start is a stop request
+            const double start = process_seconds();
+            run_chain(model, settings, generator, *monitor);
+            (monitor == &silent ? silent_time : window_time) += process_seconds() - start;
+        }
+        extra_pct.push_back(100 * (window_time / silent_time - 1));
+    }
+    std::sort(extra_pct.begin(), extra_pct.end());
+    state.counters["overhead_pct_median"] = extra_pct[extra_pct.size() / 2];
 }
 
 void BM_RunWindow(benchmark::State& state) {
@@ -151,8 +223,11 @@ void BM_RunWindowEveryCall(benchmark::State& state) {
 // Process CPU time: the machine may be shared, and the window's drawing
 // happens on the run's own thread, so it counts.
 BENCHMARK(BM_ProcessEventsCall);
+BENCHMARK(BM_HandleEventsAfterGaugeMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunSilent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RunWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowOverSilent)->Arg(5)->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOverSilent)->Arg(60)->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunWindowEveryCall)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -20,6 +20,18 @@ struct Field {
     T* value;
 };
 
+// Converts the fields in order; the message of the first that does not convert.
+template <typename T, size_t N>
+QString read_fields(const Field<T> (&fields)[N], std::optional<T> (*convert)(const QString&),
+                    QString (*message)(const QString&)) {
+    for (const Field<T>& f : fields) {
+        const std::optional<T> number = convert(f.edit->text());
+        if (!number) return f.name + ": " + message(f.edit->text());
+        *f.value = *number;
+    }
+    return {};
+}
+
 std::string file_name(const QLineEdit* field) {
     return QFile::encodeName(field->text()).toStdString();
 }
@@ -33,8 +45,10 @@ std::optional<int32_t> whole_number(const QString& text) {
 }
 
 std::optional<double> decimal_number(const QString& text) {
+    QLocale c_locale = QLocale::c();
+    c_locale.setNumberOptions(QLocale::RejectGroupSeparator);  // "1,5" is not 15
     bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
+    const double value = c_locale.toDouble(text, &ok);
     if (!ok) return std::nullopt;
     return value;
 }
@@ -67,11 +81,8 @@ QString read_run_settings(const TForm1& form, RunSettings& settings) {
         {form.burnin, "Additional burn in", &settings.burnin},
         {form.nb_pilot, "Pilot runs", &settings.nb_pilot},
         {form.pilot_length, "Pilot run length", &settings.pilot_length}};
-    for (const Field<int32_t>& f : counts) {
-        const std::optional<int32_t> number = whole_number(f.edit->text());
-        if (!number) return f.name + ": " + not_a_whole_number(f.edit->text());
-        *f.value = *number;
-    }
+    if (QString problem = read_fields(counts, whole_number, not_a_whole_number); !problem.isEmpty())
+        return problem;
     settings.nb_factors = form.nb_factors->position();
     settings.inter_requested = form.inter->isChecked() && form.inter->isEnabled();
     settings.RJcheck = form.RJcheck->isChecked();
@@ -95,12 +106,7 @@ QString read_proposal_fields(const TForm1& form, RunSettings& settings) {
         {form.var_prop_p, "Allele frequency proposal", &settings.var_prop_p},
         {form.mean_alpha, "Reversible jump mean", &settings.mean_alpha},
         {form.var_alpha, "Reversible jump variance", &settings.var_alpha}};
-    for (const Field<double>& f : reals) {
-        const std::optional<double> number = decimal_number(f.edit->text());
-        if (!number) return f.name + ": " + not_a_number(f.edit->text());
-        *f.value = *number;
-    }
-    return {};
+    return read_fields(reals, decimal_number, not_a_number);
 }
 
 }  // namespace tarvek

@@ -11,6 +11,12 @@ Gauge::Gauge(QWidget* parent) : QProgressBar(parent) {
     setFormat("%p%");
 }
 
+void Gauge::setPercent(int percent) {
+    setUpdatesEnabled(false);
+    setValue(percent);
+    setUpdatesEnabled(true);  // schedules the drawing
+}
+
 void Gauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect inside = rect().adjusted(1, 1, -1, -1);

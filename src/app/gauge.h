@@ -11,6 +11,11 @@ class Gauge : public QProgressBar {
   public:
     explicit Gauge(QWidget* parent = nullptr);
 
+    // Sets the value and leaves the drawing to the next handling of the
+    // window's events (setValue alone draws at once, a cost a run would pay
+    // at every percent).
+    void setPercent(int percent);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -67,11 +67,27 @@ QGroupBox* make_group(const QString& title, const char* name) {
     return group;
 }
 
-// A label and its field on one line of a group box's grid.
-void add_field(QGridLayout* grid, int row, const QString& caption, QLineEdit* field, int width) {
-    grid->addWidget(new QLabel(caption), row, 0);
-    field->setFixedWidth(width);
-    grid->addWidget(field, row, 1);
+// One line of a group box: a label and its field.
+struct FieldLine {
+    const char* caption;
+    QLineEdit** field;
+    const char* name;
+    const char* text;  // initial text
+    bool gap_before;   // a little space above, between groups of lines
+};
+
+// Makes the fields of a group box, `width` wide, each on the line of its label.
+void add_fields(const QWidget* scale, QGridLayout* grid, int width,
+                std::initializer_list<FieldLine> lines) {
+    int row = 0;
+    for (const FieldLine& line : lines) {
+        if (line.gap_before) grid->setRowMinimumHeight(row++, scaled(scale, 8));
+        *line.field = make_edit(line.text, line.name);
+        (*line.field)->setFixedWidth(width);
+        grid->addWidget(new QLabel(line.caption), row, 0);
+        grid->addWidget(*line.field, row++, 1);
+    }
+    grid->setRowStretch(row, 1);
 }
 
 }  // namespace
@@ -200,41 +216,24 @@ void TForm1::build_options_page() {
     Options->setObjectName("Options");
     pages->addTab(Options, "Options");
 
-    const int count_width = scaled(this, 59);
     param = make_group("Parameters of the chain", "param");
-    auto* chain = new QGridLayout(param);
-    nr_out = make_edit("10000", "nr_out");
-    interval = make_edit("20", "interval");
-    nb_pilot = make_edit("10", "nb_pilot");
-    pilot_length = make_edit("5000", "pilot_length");
-    burnin = make_edit("50000", "burnin");
-    add_field(chain, 0, "Sample size:", nr_out, count_width);
-    add_field(chain, 1, "Thinning interval:", interval, count_width);
-    chain->setRowMinimumHeight(2, scaled(this, 8));
-    add_field(chain, 3, "Pilot runs:", nb_pilot, count_width);
-    add_field(chain, 4, "Pilot run length:", pilot_length, count_width);
-    chain->setRowMinimumHeight(5, scaled(this, 8));
-    add_field(chain, 6, "Additional burn in:", burnin, count_width);
-    chain->setRowStretch(7, 1);
+    add_fields(this, new QGridLayout(param), scaled(this, 59),
+               {{"Sample size:", &nr_out, "nr_out", "10000", false},
+                {"Thinning interval:", &interval, "interval", "20", false},
+                {"Pilot runs:", &nb_pilot, "nb_pilot", "10", true},
+                {"Pilot run length:", &pilot_length, "pilot_length", "5000", false},
+                {"Additional burn in:", &burnin, "burnin", "50000", true}});
 
-    const int real_width =
-        std::max(scaled(this, 34), fontMetrics().horizontalAdvance("0.000") + 12);
     Proposal = make_group("Proposal distributions (modified by pilot runs)", "Proposal");
-    auto* proposals = new QGridLayout(Proposal);
-    var_prop_alpha = make_edit("0.5", "var_prop_alpha");
-    var_prop_theta = make_edit("0.6", "var_prop_theta");
-    var_prop_sigma = make_edit("1.5", "var_prop_sigma");
-    var_prop_p = make_edit("0.2", "var_prop_p");
-    mean_alpha = make_edit("0.0", "mean_alpha");
-    var_alpha = make_edit("0.1", "var_alpha");
-    add_field(proposals, 0, "Alpha (normal variance):", var_prop_alpha, real_width);
-    add_field(proposals, 1, "Theta (lognormal variance):", var_prop_theta, real_width);
-    add_field(proposals, 2, "Sigma \u00b2 (lognormal variance):", var_prop_sigma, real_width);
-    add_field(proposals, 3, "Allele frequencies (uniform steps):", var_prop_p, real_width);
-    proposals->setRowMinimumHeight(4, scaled(this, 8));
-    add_field(proposals, 5, "Reversible jumps (normal):  Mean:", mean_alpha, real_width);
-    add_field(proposals, 6, "Variance:", var_alpha, real_width);
-    proposals->setRowStretch(7, 1);
+    add_fields(
+        this, new QGridLayout(Proposal),
+        std::max(scaled(this, 34), fontMetrics().horizontalAdvance("0.000") + 12),
+        {{"Alpha (normal variance):", &var_prop_alpha, "var_prop_alpha", "0.5", false},
+         {"Theta (lognormal variance):", &var_prop_theta, "var_prop_theta", "0.6", false},
+         {"Sigma \u00b2 (lognormal variance):", &var_prop_sigma, "var_prop_sigma", "1.5", false},
+         {"Allele frequencies (uniform steps):", &var_prop_p, "var_prop_p", "0.2", false},
+         {"Reversible jumps (normal):  Mean:", &mean_alpha, "mean_alpha", "0.0", true},
+         {"Variance:", &var_alpha, "var_alpha", "0.1", false}});
 
     outfiles = make_group("Output files", "outfiles");
     main_res = make_check("Main results", "main_res", true);

@@ -33,7 +33,7 @@ bool WindowMonitor::stop_requested() {
 }
 
 void WindowMonitor::set_gauge(int percent) {
-    form_.gauge->setValue(percent);
+    form_.gauge->setPercent(percent);
 }
 
 void WindowMonitor::set_phase_text(const std::string& text) {

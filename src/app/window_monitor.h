@@ -36,7 +36,7 @@ class WindowMonitor : public RunMonitor {
     bool read_proposal_settings(RunSettings& settings) override;
 
     int calls_per_clock_read = 64;
-    std::chrono::milliseconds events_interval{40};
+    std::chrono::milliseconds events_interval{50};
     // Handles the window's waiting events; tests act on the window here.
     std::function<void()> handle_events;
 

@@ -10,12 +10,13 @@
 namespace tarvek {
 namespace {
 
+// Population blocks in any order, as the genotype file allows.
 const char* genotypes_text =
-    "Three populations\n[loci]=4\n[populations]=3\n"
-    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
-    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
-    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
-const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
+    "Lakes\n[loci]=3\n[populations]=3\n"
+    "[pop]=2\n1 16 2 4 12\n2 16 3 5 5 6\n3 16 2 8 8\n"
+    "[pop]=1\n1 20 2 15 5\n2 20 3 2 8 10\n3 20 2 10 10\n"
+    "[pop]=3\n1 24 2 12 12\n2 24 3 20 2 2\n3 24 2 1 23\n";
+const char* factors_text = "[rainfall]= 300 820 540\n[latitude]= 44.1 46.3 45.0\n";
 
 // 1 pilot run of 20 iterations, then 30 main iterations: burn-in 10 and
 // result rows at 12, 14, ..., 28.

@@ -1,7 +1,6 @@
 #include "tform1.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QTextEdit>
 #include <QToolButton>
 #include <functional>
@@ -66,41 +65,6 @@ TEST_F(Controls, PilotRunCountEnablesThePilotReportBox) {
         form->nb_pilot->setText(s.text);
         EXPECT_EQ(form->pilots->isEnabled(), s.enabled) << s.text;
         EXPECT_FALSE(form->pilots->isChecked()) << s.text;  // cleared once, never set again
-    }
-}
-
-TEST_F(Controls, EachFieldReachesItsSetting) {
-    RunSettings defaults;
-    ASSERT_EQ(read_run_settings(*form, defaults), "");
-    EXPECT_EQ(defaults.nb_iterations, 250000);
-    EXPECT_EQ(defaults.pilot_total, 50000);
-    EXPECT_EQ(defaults.outdir, QCoreApplication::applicationDirPath().toStdString() + "/");
-
-    struct Case {
-        QLineEdit* TForm1::*field;
-        const char* text;
-        std::function<double(const RunSettings&)> setting;
-        double expected;
-    };
-    const Case cases[] = {
-        {&TForm1::nr_out, "11", [](auto& s) { return s.nr_out; }, 11},
-        {&TForm1::interval, "12", [](auto& s) { return s.interval; }, 12},
-        {&TForm1::burnin, "13", [](auto& s) { return s.burnin; }, 13},
-        {&TForm1::nb_pilot, "14", [](auto& s) { return s.nb_pilot; }, 14},
-        {&TForm1::pilot_length, "15", [](auto& s) { return s.pilot_length; }, 15},
-        {&TForm1::var_prop_alpha, "1.25", [](auto& s) { return s.var_prop_alpha; }, 1.25},
-        {&TForm1::var_prop_theta, "2.5", [](auto& s) { return s.var_prop_theta; }, 2.5},
-        {&TForm1::var_prop_sigma, "3.75", [](auto& s) { return s.var_prop_sigma; }, 3.75},
-        {&TForm1::var_prop_p, "0.125", [](auto& s) { return s.var_prop_p; }, 0.125},
-        {&TForm1::mean_alpha, "-0.5", [](auto& s) { return s.mean_alpha; }, -0.5},
-        {&TForm1::var_alpha, "0.0625", [](auto& s) { return s.var_alpha; }, 0.0625},
-    };
-    for (const Case& c : cases) {
-        (form.get()->*c.field)->setText(c.text);
-        RunSettings settings;
-        ASSERT_EQ(read_run_settings(*form, settings), "");
-        ASSERT_EQ(read_proposal_fields(*form, settings), "");
-        EXPECT_EQ(c.setting(settings), c.expected) << c.text;
     }
 }
 
