@@ -43,7 +43,7 @@ int run_command(CliOptions& o) {
     MtGenerator generator;
     const uint32_t seed_value = o.has_seed ? o.seed : clock_seed();
     seed(generator, seed_value);
-    if (!o.quiet) std::cout << "Seed: " << seed_value << '\n';
+    if (!o.quiet) std::cout << "Seed: " << seed_value << std::endl;  // before any progress
 
     CliMonitor monitor(s, o.force, o.quiet);
     install_stop_signals();
