@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "input/model_state.h"
-#include "run/run_monitor.h"
 #include "run/starting_values.h"
 #include "sampler/allele_freq_update.h"
 #include "sampler/likelihood.h"
@@ -100,11 +99,11 @@ double cpu_ns() {
     return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-void iterate(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
+void iterate(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& monitor) {
     update_sigma2(s, g);
     update_coefficients(s, g);
-    update_theta(s, g, monitor);
-    update_allele_freq(s, g, monitor);
+    update_theta(s, kept, g, monitor);
+    update_allele_freq(s, kept, g, monitor);
     jump_model(s, g);
 }
 
@@ -144,13 +143,14 @@ void BM_Iteration(benchmark::State& state, DataShape shape) {
     ModelState s = make_data(shape, 2024);
     MtGenerator g;
     seed(g, 99);
-    SilentMonitor monitor;
-    draw_starting_values(s, g, monitor);
-    for (int t = 0; t < 20; ++t) iterate(s, g, monitor);  // leave the starting point
+    NoEvents monitor;
+    KeptTerms kept;
+    draw_starting_values(s, kept, g, monitor);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
     const double cost = ln_gamma_cost();
     const uint64_t calls_before = ln_gamma_calls;
     const double start = cpu_ns();
-    for (auto _ : state) iterate(s, g, monitor);
+    for (auto _ : state) iterate(s, kept, g, monitor);
     const double spent = cpu_ns() - start;
     const double calls = double(ln_gamma_calls - calls_before) / state.iterations();
     state.counters["ln_gamma_calls"] = calls;

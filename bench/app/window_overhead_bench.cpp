@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "input/model_state.h"
-#include "input/show_message.h"
+#include "results/file_outputs.h"
 #include "run/run_chain.h"
-#include "run/simulation.h"
+#include "simulate/simulation.h"
 #include "tform1.h"
 
 namespace tarvek {
@@ -70,6 +70,8 @@ Dialogs quiet_dialogs() {
                    [] { return QString(); },
                    [](const QStringList&) {},
                    [](int) {},
+                   [](const std::string&) {},
+                   [](const std::string&) {},
                    {}};
 }
 
@@ -81,7 +83,8 @@ void run_once(
         seed(generator, 2024);
         ModelState model;
         RunSettings settings = bench_data().settings;
-        benchmark::DoNotOptimize(run_chain(model, settings, generator, monitor));
+        FileOutputs outputs(settings.outdir, settings.out_file);
+        benchmark::DoNotOptimize(run_chain(model, settings, generator, monitor, outputs));
     }
 }
 
@@ -135,6 +138,7 @@ void run_window(benchmark::State& state, bool every_call) {
         bool read_proposal_settings(RunSettings& s) override {
             return inner.read_proposal_settings(s);
         }
+        void show_message(const std::string& t) override { inner.show_message(t); }
     };
     Counting counting(form.monitor, calls);
     RunMonitor& monitor = state.range(0) ? static_cast<RunMonitor&>(counting) : form.monitor;
@@ -204,7 +208,8 @@ void BM_WindowOverSilent(benchmark::State& state) {
             RunSettings settings = short_run;
             form.start->setEnabled(false);  // running: an enabled Start is a stop request
             const double start = process_seconds();
-            run_chain(model, settings, generator, *monitor);
+            FileOutputs outputs(settings.outdir, settings.out_file);
+            run_chain(model, settings, generator, *monitor, outputs);
             (monitor == &silent ? silent_time : window_time) += process_seconds() - start;
         }
         extra_pct.push_back(100 * (window_time / silent_time - 1));
@@ -236,7 +241,6 @@ BENCHMARK(BM_RunWindowEveryCall)->Arg(0)->Unit(benchmark::kMillisecond)->Measure
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tarvek::set_message_handler([](const std::string&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

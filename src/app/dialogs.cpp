@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "input/show_message.h"
 #include "plot_launcher.h"
 
 namespace tarvek {
@@ -46,17 +45,14 @@ Dialogs desktop_dialogs() {
         choose_output_folder,
         [](const QStringList& arguments) { launch_plot(arguments); },
         [](int status) { QCoreApplication::exit(status); },
+        ok_box,
+        [](const std::string& path) {
+            const QString file = QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        },
         {QDir::currentPath(), program_dir, QDir::cleanPath(program_dir + "/../share/tarvek"),
          TARVEK_DATA_DIR},
     };
-}
-
-void install_desktop_messages() {
-    set_message_handler(ok_box);
-    set_text_viewer([](const std::string& path) {
-        const QString file = QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    });
 }
 
 }  // namespace tarvek

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 namespace tarvek {
 
@@ -15,16 +16,15 @@ struct Dialogs {
     std::function<QString()> choose_folder;               // a folder, or empty if cancelled
     std::function<void(const QStringList&)> launch_plot;  // starts the plotting program
     std::function<void(int)> end_program;                 // ends the program with this status
+    std::function<void(const std::string&)> show_message;    // modal box with OK
+    std::function<void(const std::string&)> open_text_file;  // the desktop's viewer, no waiting
     QStringList help_folders;                             // where help.rtf is looked for, in order
 };
 
 // Modal boxes and dialogs over the active window, the plotting program found
-// beside the program or on the PATH, help.rtf from the current folder, beside
-// the program or in the installed data folder.
+// beside the program or on the PATH, text files in the desktop's viewer,
+// help.rtf from the current folder, beside the program or in the installed
+// data folder.
 Dialogs desktop_dialogs();
-
-// Shows the core's messages in a modal box with OK and the input check report
-// in the desktop's viewer for text files.
-void install_desktop_messages();
 
 }  // namespace tarvek

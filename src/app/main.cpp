@@ -13,7 +13,6 @@ int main(int argc, char** argv) {
 
     tarvek::MtGenerator generator;
     tarvek::seed(generator, tarvek::clock_seed());
-    tarvek::install_desktop_messages();
 
     tarvek::TForm1 form(generator, tarvek::desktop_dialogs());
     form.show();

@@ -12,7 +12,6 @@
 
 #include "dialogs.h"
 #include "gauge.h"
-#include "input/show_message.h"
 #include "tform1.h"
 
 namespace {

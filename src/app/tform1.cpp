@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 #include "form_settings.h"
-#include "input/show_message.h"
 #include "rtf_reader.h"
 #include "up_down.h"
 
@@ -28,7 +27,8 @@ void TForm1::nb_pilotChange() {
 void TForm1::nb_factors2Change() {
     const std::optional<int32_t> n = whole_number(nb_factors2->text());
     if (!n) {
-        show_message(("Factors: " + not_a_whole_number(nb_factors2->text())).toStdString());
+        dialogs.show_message(
+            ("Factors: " + not_a_whole_number(nb_factors2->text())).toStdString());
         return;
     }
     inter->setEnabled(*n == 2);
@@ -64,7 +64,7 @@ void TForm1::FormCreate() {
         if (reason.isEmpty()) reason = file.errorString();
     }
     if (reason.isEmpty()) reason = "No such file or directory";
-    show_message(
+    dialogs.show_message(
         ("Could not open help.rtf: " + reason + ".\nLooked in: " + dialogs.help_folders.join(", "))
             .toStdString());
 }

@@ -7,10 +7,9 @@
 #include <QPushButton>
 
 #include "form_settings.h"
-#include "input/could_not_open.h"
 #include "input/model_state.h"
-#include "input/show_message.h"
 #include "plot_launcher.h"
+#include "results/file_outputs.h"
 #include "run/run_chain.h"
 #include "tform1.h"
 #include "up_down.h"
@@ -30,24 +29,27 @@ void TForm1::startClick() {
     RunSettings settings;
     const QString problem = read_run_settings(*this, settings);
     if (!problem.isEmpty())
-        show_message(problem.toStdString());
+        dialogs.show_message(problem.toStdString());
     else if (run_guarded(settings))
         plot_if_results_exist();
     set_buttons(true, false, true);
     running_ = false;
 }
 
-// Runs the chain; a file that cannot be opened ends the program, any other
-// error is shown and the window goes on.
+// Runs the chain with a seed of its own, so that the run record repeats it;
+// a file that cannot be opened ends the program, any other error is shown
+// and the window goes on.
 bool TForm1::run_guarded(RunSettings& settings) {
     ModelState state;
+    FileOutputs outputs(settings.outdir, settings.out_file);
+    settings.seed = clock_seed();
+    seed(generator_, settings.seed);
     try {
-        return run_chain(state, settings, generator_, monitor);
-    } catch (const CouldNotOpenFile& e) {
-        show_message(std::string(could_not_open_text) + "\n" + e.path + ": " + e.reason);
-        dialogs.end_program(1);
+        const RunResult result = run_chain(state, settings, generator_, monitor, outputs);
+        if (result.outcome == RunOutcome::could_not_open) dialogs.end_program(1);
+        return result.sampling_reached;
     } catch (const std::exception& e) {
-        show_message(std::string("The run ended on an error: ") + e.what());
+        dialogs.show_message(std::string("The run ended on an error: ") + e.what());
     }
     return false;
 }

@@ -7,7 +7,6 @@
 
 #include "form_settings.h"
 #include "gauge.h"
-#include "input/show_message.h"
 #include "tform1.h"
 
 namespace tarvek {
@@ -77,6 +76,14 @@ bool WindowMonitor::read_proposal_settings(RunSettings& settings) {
     if (problem.isEmpty()) return true;
     show_message(problem.toStdString());
     return false;
+}
+
+void WindowMonitor::show_message(const std::string& text) {
+    form_.dialogs.show_message(text);
+}
+
+void WindowMonitor::show_report(const std::string& path) {
+    form_.dialogs.open_text_file(path);
 }
 
 }  // namespace tarvek

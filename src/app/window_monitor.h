@@ -34,6 +34,8 @@ class WindowMonitor : public RunMonitor {
     bool freq_switch() override;
     bool pilots_switch() override;
     bool read_proposal_settings(RunSettings& settings) override;
+    void show_message(const std::string& text) override;
+    void show_report(const std::string& path) override;
 
     int calls_per_clock_read = 64;
     std::chrono::milliseconds events_interval{50};

@@ -1,9 +1,11 @@
 #include <iostream>
 
+#include "cli_monitor.h"
 #include "commands.h"
 #include "input/could_not_open.h"
 #include "input/model_state.h"
-#include "run/run_chain.h"
+#include "results/file_outputs.h"
+#include "run/run_input.h"
 
 namespace tarvek {
 
@@ -19,13 +21,15 @@ int check_command(CliOptions& o) {
         return exit_usage;
     }
     ModelState state;
+    FileOutputs outputs(o.settings.outdir, o.settings.out_file);
+    CliMonitor monitor(o.settings, false, true);
     try {
-        if (read_run_input(state, o.settings) != 0) return exit_failure;
+        if (read_run_input(state, o.settings, outputs, monitor) != 0) return exit_failure;
     } catch (const CouldNotOpenFile& e) {
         report_could_not_open(e.path, e.reason);
         return exit_failure;
     }
-    std::cout << "Input check report: " << report_path(o.settings) << '\n'
+    std::cout << "Input check report: " << outputs.path(ResultFile::check_report) << '\n'
               << "Read " << state.nb_locus << " loci, " << state.nb_pop << " populations and "
               << state.nb_factors << " factor" << (state.nb_factors == 1 ? "" : "s")
               << (state.inter_requested ? " with their interaction" : "") << ".\n";

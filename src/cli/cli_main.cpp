@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "run/run_record.h"
 
 namespace tarvek {
 
@@ -11,7 +12,7 @@ int cli_main(int argc, char** argv) {
         "Tarvek estimates the genetic differentiation F of each population and how strongly\n"
         "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "tarvek 2.0");
+    app.set_version_flag("--version", std::string("tarvek ") + program_version());
     app.footer(
         "Run 'tarvek COMMAND --help' for the options of a command.\n"
         "Exit codes: 0 success; 1 input or file failure, or No to the overwrite question;\n"

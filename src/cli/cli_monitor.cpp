@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "results/result_files.h"
+
 namespace tarvek {
 
 namespace {
@@ -31,7 +33,8 @@ CliMonitor::CliMonitor(const RunSettings& settings, bool force, bool quiet)
 bool CliMonitor::ask_overwrite() {
     if (force_) return true;
     if (!isatty(STDIN_FILENO)) {
-        std::cerr << "The output file " << main_results_path(settings_)
+        std::cerr << "The output file "
+                  << result_path(settings_.outdir, settings_.out_file, ResultFile::main_results)
                   << " already exists; not overwritten (use --force to overwrite it).\n";
         return false;
     }
@@ -66,6 +69,11 @@ void CliMonitor::set_time_text(const std::string& text) {
 void CliMonitor::warning(const std::string& text) {
     finish_line();
     std::cerr << "Warning: " << text << '\n';
+}
+
+void CliMonitor::show_message(const std::string& text) {
+    finish_line();
+    std::cerr << text << '\n';
 }
 
 void CliMonitor::draw() {

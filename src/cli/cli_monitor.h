@@ -29,11 +29,11 @@ public:
     bool pilots_switch() override { return settings_.pilots; }
     bool read_proposal_settings(RunSettings&) override { return true; }
     void warning(const std::string& text) override;
+    // Prints the message on standard error, on a line of its own.
+    void show_message(const std::string& text) override;
 
     // Ends the progress line so that what follows starts on a line of its own.
     void finish_line();
-    // True once the run has shown its total time, that is, it got past its input.
-    bool run_finished() const { return caption_ == "Total time:"; }
     const std::string& time_text() const { return time_; }
 
 private:

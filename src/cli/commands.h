@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "options.h"
-#include "run/simulation.h"
+#include "run/run_outcome.h"
+#include "simulate/simulation.h"
 
 namespace tarvek {
 
@@ -53,6 +54,9 @@ bool print_text_summary(std::ostream& out, const std::string& results_path,
 
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);
+
+// The exit code of a run that ended so.
+int exit_code(RunOutcome outcome);
 
 // Prints "Could not open file", then the path and the system's reason.
 void report_could_not_open(const std::string& path, const std::string& reason);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/run_settings.h"
+#include "sampler/model_jump.h"
 
 namespace tarvek {
 

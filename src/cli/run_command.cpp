@@ -1,11 +1,10 @@
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
 #include "cli_monitor.h"
 #include "commands.h"
-#include "input/could_not_open.h"
 #include "input/model_state.h"
+#include "results/file_outputs.h"
 #include "run/run_chain.h"
 #include "sampler/mt_generator.h"
 
@@ -13,22 +12,38 @@ namespace tarvek {
 
 namespace {
 
-void print_written_files(const RunSettings& s) {
-    const std::pair<bool, std::string> candidates[] = {
-        {s.check_input, report_path(s)},        {s.pilots, pilot_report_path(s)},
-        {s.acct_rate, rates_path(s)},           {true, main_results_path(s)},
-        {s.allele_freq, freq_path(s)}};
+void print_written_files(const RunSettings& s, const RunOutputs& outputs) {
+    const std::pair<bool, ResultFile> candidates[] = {
+        {s.check_input, ResultFile::check_report},    {true, ResultFile::run_record},
+        {s.pilots, ResultFile::pilot_report},          {s.acct_rate, ResultFile::acceptance_rates},
+        {true, ResultFile::main_results},              {s.allele_freq, ResultFile::allele_frequencies}};
     bool any = false;
-    for (const auto& [requested, path] : candidates) {
+    for (const auto& [requested, file] : candidates) {
         std::error_code ec;
-        if (!requested || !std::filesystem::exists(path, ec)) continue;
+        if (!requested || !std::filesystem::exists(outputs.path(file), ec)) continue;
         if (!any) std::cout << "Files written:\n";
         any = true;
-        std::cout << "  " << path << '\n';
+        std::cout << "  " << outputs.path(file) << '\n';
     }
 }
 
 }  // namespace
+
+int exit_code(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::completed:
+            return exit_ok;
+        case RunOutcome::stopped:
+            return exit_stopped;
+        case RunOutcome::bad_settings:
+            return exit_usage;
+        case RunOutcome::not_overwritten:
+        case RunOutcome::bad_input:
+        case RunOutcome::could_not_open:
+            return exit_failure;
+    }
+    return exit_failure;
+}
 
 int run_command(CliOptions& o) {
     finish_settings(o);
@@ -41,34 +56,29 @@ int run_command(CliOptions& o) {
     }
 
     MtGenerator generator;
-    const uint32_t seed_value = o.has_seed ? o.seed : clock_seed();
-    seed(generator, seed_value);
-    if (!o.quiet) std::cout << "Seed: " << seed_value << std::endl;  // before any progress
+    s.seed = o.has_seed ? o.seed : clock_seed();
+    seed(generator, s.seed);
+    if (!o.quiet) std::cout << "Seed: " << s.seed << std::endl;  // before any progress
 
     CliMonitor monitor(s, o.force, o.quiet);
+    FileOutputs outputs(s.outdir, s.out_file);
     install_stop_signals();
     ModelState state;
-    bool sampling_reached = false;
-    try {
-        sampling_reached = run_chain(state, s, generator, monitor);
-    } catch (const CouldNotOpenFile& e) {
-        monitor.finish_line();
-        report_could_not_open(e.path, e.reason);
-        return exit_failure;
-    }
+    const RunResult result = run_chain(state, s, generator, monitor, outputs);
     monitor.finish_line();
-    if (!monitor.run_finished()) return exit_failure;  // No to overwrite, or bad input
-    const bool stopped = stop_signal_received();
-    if (stopped) std::cerr << "Stopped: the files hold the rows written so far.\n";
-    if (!o.quiet) {
+    const bool ran = result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
+    if (result.outcome == RunOutcome::stopped) {
+        std::cerr << "Stopped: the files hold the rows written so far.\n";
+    }
+    if (ran && !o.quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
-        print_written_files(s);
-        if (sampling_reached && !stopped) {
+        print_written_files(s, outputs);
+        if (result.outcome == RunOutcome::completed && result.sampling_reached) {
             std::cout << '\n';
-            print_text_summary(std::cout, main_results_path(s), s);
+            print_text_summary(std::cout, outputs.path(ResultFile::main_results), s);
         }
     }
-    return stopped ? exit_stopped : exit_ok;
+    return exit_code(result.outcome);
 }
 
 }  // namespace tarvek

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "commands.h"
-#include "run/simulation.h"
+#include "simulate/simulation.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek {

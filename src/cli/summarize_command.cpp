@@ -2,9 +2,9 @@
 
 #include "commands.h"
 #include "input/factor_names.h"
-#include "results/posterior_summary.h"
-#include "results/results_reader.h"
-#include "results/summary_report.h"
+#include "summary/posterior_summary.h"
+#include "summary/results_reader.h"
+#include "summary/summary_report.h"
 
 namespace tarvek {
 

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-#include "input/show_message.h"
+#include "input/text_scan.h"
+
 
 namespace tarvek {
 
@@ -15,8 +16,13 @@ uint64_t physical_memory_bytes() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
 }
 
-void show_allocation_failure(const std::string& what) {
-    show_message("Not enough memory for " + what + "bad allocation");
+void show_allocation_failure(MemoryBudget& budget, const std::string& what) {
+    std::string text = "Not enough memory for " + what + "bad allocation";
+    if (budget.file != nullptr) {
+        text += '\n';
+        text += place_of(*budget.file, budget.line);
+    }
+    budget.messages.show_message(text);
 }
 
 bool reserve_bytes(MemoryBudget& budget, int64_t count, uint64_t element_size) {

@@ -10,20 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "input/message_sink.h"
+
 namespace tarvek {
 
 // Bytes that one reading of the input files may request in total.
 struct MemoryBudget {
-    uint64_t limit = 0;  // the most bytes that may be held at once
-    uint64_t used = 0;   // bytes of the arrays created so far
+    uint64_t limit = 0;      // the most bytes that may be held at once
+    MessageSink& messages;   // where a refused allocation is reported
+    uint64_t used = 0;       // bytes of the arrays created so far
+    // The file and line being read, named after a refusal (none when file is null).
+    const std::string* file = nullptr;
+    int32_t line = 0;
 };
 
 // Physical memory of the machine in bytes (the largest 64-bit value when the
 // system does not tell).
 uint64_t physical_memory_bytes();
 
-// Shows "Not enough memory for " + `what` + "bad allocation".
-void show_allocation_failure(const std::string& what);
+// Shows "Not enough memory for " + `what` + "bad allocation", then on a line
+// of its own the place being read when there is one.
+void show_allocation_failure(MemoryBudget& budget, const std::string& what);
 
 // Whether `count` elements of `element_size` bytes may be requested now; on
 // success the bytes are counted as used.
@@ -52,7 +59,7 @@ bool create_array(std::vector<T>& array, int64_t count, MemoryBudget& budget, Wh
         } catch (const std::length_error&) {
         }
     }
-    show_allocation_failure(what());
+    show_allocation_failure(budget, what());
     return false;
 }
 

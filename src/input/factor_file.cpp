@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/show_message.h"
 #include "input/text_scan.h"
 
 namespace tarvek {
@@ -52,10 +51,10 @@ bool is_factor_key(const std::string& key) {
 }
 
 bool read_factor_file(ModelState& state, std::istream& factors, const std::string& name,
-                      std::vector<int32_t>& key_lines) {
+                      std::vector<int32_t>& key_lines, MessageSink& messages) {
     key_lines.clear();
     if (state.nb_factors <= 0) return true;
-    TextCursor cursor{factors, name};
+    TextCursor cursor{factors, name, messages};
     std::string key;
     int32_t key_line = 0;
     int32_t k = 0;
@@ -66,7 +65,11 @@ bool read_factor_file(ModelState& state, std::istream& factors, const std::strin
         ++k;
     }
     if (k < state.nb_factors) {
-        show_message("Factor(s) missing in factor file.");
+        messages.show_message("Factor(s) missing in factor file.\n" +
+                              place_of(name, cursor.line) + ": the file ends after " +
+                              to_string(k) + (k == 1 ? " factor; " : " factors; ") +
+                              to_string(state.nb_factors) +
+                              (state.nb_factors == 1 ? " is to be read" : " are to be read"));
         return false;
     }
     return true;
@@ -117,7 +120,7 @@ bool normalise_factors(ModelState& state, const std::string& name,
         if (outcome != Normalised::done) {
             const int32_t line = k < static_cast<int32_t>(key_lines.size()) ? key_lines[k] : 0;
             release_array(fact_norm, budget);
-            return fail_at(name, line,
+            return fail_at(budget.messages, name, line,
                            "factor " + to_string(k + 1) + " " + normalise_failure(outcome));
         }
         for (int32_t j = 0; j < state.nb_pop; ++j) state.pop_data[j].factor[k] = fact_norm[j];

@@ -20,9 +20,9 @@ bool is_factor_key(const std::string& key);
 // pop_data[j].factor[k] (each pop_data[j].factor already has nb_factors
 // slots). `key_lines` gets the line of each factor's key, for later messages.
 // With nb_factors 0 the stream is not touched. On failure shows its message
-// and returns false.
+// through `messages` and returns false.
 bool read_factor_file(ModelState& state, std::istream& factors, const std::string& name,
-                      std::vector<int32_t>& key_lines);
+                      std::vector<int32_t>& key_lines, MessageSink& messages);
 
 // Mean of the n values of x.
 double column_mean(const double* x, int32_t n);

@@ -19,6 +19,12 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// Reading names has nothing to report: what cannot be read is no name.
+class NoMessages final : public MessageSink {
+  public:
+    void show_message(const std::string&) override {}
+};
+
 }  // namespace
 
 std::string factor_name_of_key(const std::string& key) {
@@ -32,7 +38,8 @@ std::string factor_name_of_key(const std::string& key) {
 
 std::vector<std::string> read_factor_names(std::istream& in) {
     std::vector<std::string> names;
-    TextCursor cursor{in, ""};
+    NoMessages quiet;
+    TextCursor cursor{in, "", quiet};
     std::string key;
     int32_t key_line = 0;
     while (read_key_text(cursor, key, key_line)) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "input/check_report.h"
-#include "input/show_message.h"
 #include "input/text_scan.h"
 
 namespace tarvek {
@@ -41,6 +40,7 @@ bool read_loci_key(GenotypeReading& r, int32_t key_line) {
     }
     read_key_count(r, r.state.nb_locus);
     r.loci_seen = true;
+    r.budget.line = key_line;
     if (r.report) write_loci_line(*r.report, r.state.nb_locus);
     return create_array(r.state.allele_freq, r.state.nb_locus, r.budget,
                         [] { return "allele_freq "; });
@@ -53,6 +53,7 @@ bool read_populations_key(GenotypeReading& r, int32_t key_line) {
     ModelState& s = r.state;
     read_key_count(r, s.nb_pop);
     r.populations_seen = true;
+    r.budget.line = key_line;
     if (r.report) write_populations_line(*r.report, s.nb_pop);
     const bool created = create_array(s.pop_data, s.nb_pop, r.budget, [] { return "pop_data "; }) &&
                          create_array(s.theta, s.nb_pop, r.budget, [] { return "theta "; }) &&
@@ -143,10 +144,12 @@ bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference
     int32_t number = 0;
     if (!read_whole_line(r.cursor, text) || scan_int(text, pos, number) != Scan::ok ||
         number != l) {
-        show_message("Could not find allele count for population " + to_string(p) + " at locus " +
-                     to_string(l));
+        r.cursor.messages.show_message("Could not find allele count for population " +
+                                       to_string(p) + " at locus " + to_string(l) + "\n" +
+                                       place_of(r.cursor.name, line));
         return false;
     }
+    r.budget.line = line;
     PopLocus& locus = r.state.pop_data[p - 1].locus[l - 1];
     if (!read_locus_sizes(r, text, pos, locus, p, l, line) ||
         !check_locus_sizes(r, locus, p, l, reference, line)) {
@@ -185,6 +188,7 @@ bool read_pop_block(GenotypeReading& r, int32_t key_line) {
     int32_t p = 0;
     if (!read_block_number(r, key_line, p)) return false;
     r.block_seen = true;
+    r.budget.line = key_line;
     ModelState& s = r.state;
     PopData& pop = s.pop_data[p - 1];
     if (!create_array(pop.locus, s.nb_locus, r.budget,
@@ -224,12 +228,13 @@ bool every_population_has_block(GenotypeReading& r) {
 
 bool read_genotype_file(ModelState& state, std::istream& genotype, const std::string& name,
                         std::ostream* report, MemoryBudget& budget) {
-    GenotypeReading r{state, TextCursor{genotype, name}, report, budget};
+    GenotypeReading r{state, TextCursor{genotype, name, budget.messages}, report, budget};
+    budget.file = &r.cursor.name;
     std::string key;
     int32_t key_line = 0;
-    while (read_key_text(r.cursor, key, key_line)) {
+    bool ok = true;
+    while (ok && read_key_text(r.cursor, key, key_line)) {
         const std::string_view text = key;
-        bool ok = true;
         if (text.ends_with("[loci]")) {
             ok = read_loci_key(r, key_line);
         } else if (text.ends_with("[populations]")) {
@@ -237,9 +242,10 @@ bool read_genotype_file(ModelState& state, std::istream& genotype, const std::st
         } else if (text.ends_with("[pop]")) {
             ok = read_pop_block(r, key_line);
         }
-        if (!ok) return false;
     }
-    return every_population_has_block(r);
+    ok = ok && every_population_has_block(r);
+    budget.file = nullptr;  // the name lives in this reading only
+    return ok;
 }
 
 }  // namespace tarvek

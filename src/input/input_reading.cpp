@@ -1,14 +1,11 @@
 #include "input/input_reading.h"
 
-#include <fstream>
 #include <vector>
 
 #include "input/allocation_guard.h"
 #include "input/check_report.h"
-#include "input/could_not_open.h"
 #include "input/factor_file.h"
 #include "input/genotype_file.h"
-#include "input/show_message.h"
 
 namespace tarvek {
 
@@ -16,16 +13,18 @@ namespace {
 
 // Steps 2 and 3: both files, the regression arrays and the normalisation.
 bool read_both_files(ModelState& state, std::istream& genotype, const std::string& genotype_name,
-                     std::istream* factors, const std::string& factors_name, std::ostream* report) {
-    MemoryBudget budget{physical_memory_bytes()};
+                     std::istream* factors, const std::string& factors_name, std::ostream* report,
+                     MessageSink& messages) {
+    MemoryBudget budget{physical_memory_bytes(), messages};
     if (!read_genotype_file(state, genotype, genotype_name, report, budget)) return false;
     std::vector<int32_t> key_lines;
     if (state.nb_factors >= 1) {
         if (factors == nullptr) {
-            show_message("Factor(s) missing in factor file.");
+            messages.show_message("Factor(s) missing in factor file.\n" + factors_name +
+                                  ": no factor file was given");
             return false;
         }
-        if (!read_factor_file(state, *factors, factors_name, key_lines)) return false;
+        if (!read_factor_file(state, *factors, factors_name, key_lines, messages)) return false;
     }
     return create_regression_arrays(state, budget) &&
            normalise_factors(state, factors_name, key_lines, budget);
@@ -34,27 +33,17 @@ bool read_both_files(ModelState& state, std::istream& genotype, const std::strin
 }  // namespace
 
 int32_t read_input(ModelState& state, std::istream& genotype, const std::string& genotype_name,
-                   std::istream* factors, const std::string& factors_name,
-                   const std::string& report_path, bool check_input) {
+                   std::istream* factors, const std::string& factors_name, std::ostream* report,
+                   MessageSink& messages) {
     // Nothing of an earlier run may show through a key this run's file lacks.
     release_all(state);
-    std::ofstream report;
-    if (check_input) {
-        report.open(report_path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!report.is_open()) throw_could_not_open(report_path);
-        write_report_heading(report);
-    }
-    std::ostream* report_stream = check_input ? &report : nullptr;
-    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, report_stream)) {
-        report.close();
+    if (report) write_report_heading(*report);
+    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, report,
+                         messages)) {
         release_all(state);
         return 1;
     }
-    if (check_input) {
-        write_check_report(report, state);
-        report.close();
-        open_text_file(report_path);
-    }
+    if (report) write_check_report(*report, state);
     return 0;
 }
 

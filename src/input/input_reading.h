@@ -5,21 +5,21 @@
 #include <istream>
 #include <string>
 
+#include "input/message_sink.h"
 #include "input/model_state.h"
 
 namespace tarvek {
 
 // Reads the genotype file and (when state.nb_factors >= 1) the factor file into
-// `state`, normalises the factors, creates every array and, when `check_input`,
-// writes the input check report at `report_path` and hands it to the text
-// viewer. `state` holds nb_factors and the copied run settings on entry.
-// Returns 0 on success; 1 after a failure whose message has been shown with
-// show_message (the arrays made so far are then released). A report that
-// cannot be created throws CouldNotOpenFile.
+// `state`, normalises the factors, creates every array and, when `report` is
+// not null, writes the input check report into it (as far as reading got).
+// `state` holds nb_factors and the copied run settings on entry.
+// Returns 0 on success; 1 after a failure whose message has been shown through
+// `messages` (the arrays made so far are then released).
 // `genotype_name` and `factors_name` name the files in messages. `factors` may
 // be null when nb_factors is 0.
 int32_t read_input(ModelState& state, std::istream& genotype, const std::string& genotype_name,
-                   std::istream* factors, const std::string& factors_name,
-                   const std::string& report_path, bool check_input);
+                   std::istream* factors, const std::string& factors_name, std::ostream* report,
+                   MessageSink& messages);
 
 }  // namespace tarvek

@@ -20,7 +20,6 @@ void release_all(ModelState& state) {
     release(state.mean_alpha);
     release(state.var_alpha);
     release(state.acc_alpha);
-    state.kept = KeptTerms{};
     state.nb_locus = 0;
     state.nb_pop = 0;
 }

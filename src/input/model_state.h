@@ -32,32 +32,6 @@ struct FreqLocus {
     std::vector<double> allele;  // K frequencies, a probability vector once drawn
 };
 
-// Likelihood terms of the current state, kept by the sampler so that a move
-// re-sums the old partial instead of re-evaluating ln Gamma. Only the sampler
-// reads or writes these. `valid` false means they are rebuilt before the next
-// move; whoever changes the counts, theta or allele_freq outside the sampler's
-// operations sets it to false. Terms are laid out population by population so
-// that the theta move reads one contiguous block.
-struct KeptTerms {
-    bool valid = false;
-    int64_t alleles_per_pop = 0;         // sum of K_i over the loci
-    std::vector<int64_t> allele_offset;  // nb_locus + 1: first slot of locus i within a population
-    std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
-    std::vector<ext> ln_fact_total;      // ln n_ij!, same layout
-    std::vector<ext> pop_term;           // pop_term(i, j), same layout
-    std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
-    std::vector<ext> ln_fact_count;      // ln x_ijk!, same layout
-    std::vector<ext> allele_term;        // allele_term(i, j, k), same layout
-    // Terms of a proposal, copied into the arrays above when it is accepted.
-    std::vector<ext> new_pop_term;     // nb_locus, of one population
-    std::vector<ext> new_allele_term;  // alleles_per_pop of one population, or 2 per population
-    // ln Gamma(n + theta) of the population partial being computed, by n;
-    // an entry is current when its stamp equals `stamp`.
-    std::vector<ext> memo_value;
-    std::vector<uint32_t> memo_stamp;
-    uint32_t stamp = 0;
-};
-
 struct ModelState {
     // Counts.
     int32_t nb_locus = 0;    // number of loci ("[loci]")
@@ -112,8 +86,6 @@ struct ModelState {
     double acc_sigma = 0;
 
     int32_t iteration = 0;  // current iteration within the running phase
-
-    KeptTerms kept;  // sampler's cache of the current likelihood terms
 };
 
 // Releases every array and sets nb_locus and nb_pop to 0; called when a run

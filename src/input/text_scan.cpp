@@ -4,8 +4,6 @@
 #include <charconv>
 #include <limits>
 
-#include "input/show_message.h"
-
 namespace tarvek {
 
 namespace {
@@ -121,13 +119,18 @@ std::string token_at(std::string_view text, size_t pos) {
     return token;
 }
 
-bool fail_at(const std::string& name, int32_t line, const std::string& what) {
-    show_message(name + ", line " + std::to_string(line) + ": " + what);
+std::string place_of(const std::string& name, int32_t line) {
+    return name + ", line " + std::to_string(line);
+}
+
+bool fail_at(MessageSink& messages, const std::string& name, int32_t line,
+             const std::string& what) {
+    messages.show_message(place_of(name, line) + ": " + what);
     return false;
 }
 
 bool fail_at(const TextCursor& cursor, int32_t line, const std::string& what) {
-    return fail_at(cursor.name, line, what);
+    return fail_at(cursor.messages, cursor.name, line, what);
 }
 
 }  // namespace tarvek

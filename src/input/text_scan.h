@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "input/message_sink.h"
+
 namespace tarvek {
 
 // A text stream being read, with its name and the number of the line that the
 // next character belongs to (from 1).
 struct TextCursor {
     std::istream& in;
-    std::string name;  // the file's name as it appears in messages
+    std::string name;        // the file's name as it appears in messages
+    MessageSink& messages;   // where a reading failure is reported
     int32_t line = 1;
 };
 
@@ -47,8 +50,11 @@ Scan scan_real(std::string_view text, size_t& pos, double& value);
 // message, between quotes; "end of line" when nothing is left.
 std::string token_at(std::string_view text, size_t pos);
 
+// "<file>, line <n>", the place of a line in messages.
+std::string place_of(const std::string& name, int32_t line);
+
 // Shows "<file>, line <n>: <what>" and returns false.
-bool fail_at(const std::string& name, int32_t line, const std::string& what);
+bool fail_at(MessageSink& messages, const std::string& name, int32_t line, const std::string& what);
 bool fail_at(const TextCursor& cursor, int32_t line, const std::string& what);
 
 }  // namespace tarvek

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "results/number_format.h"
-#include "results/sample_stats.h"
+#include "summary/sample_stats.h"
 
 namespace tarvek {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plot/plot_view.h"
-#include "results/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 namespace tarvek {
 

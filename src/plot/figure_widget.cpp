@@ -7,7 +7,7 @@
 #include "plot/f_plot.h"
 #include "plot/model_plot.h"
 #include "plot/trace_plot.h"
-#include "results/model_terms.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
 

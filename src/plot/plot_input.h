@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "results/posterior_summary.h"
-#include "results/results_reader.h"
+#include "summary/posterior_summary.h"
+#include "summary/results_reader.h"
 
 namespace tarvek {
 

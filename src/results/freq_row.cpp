@@ -19,7 +19,6 @@ void write_freq_row(std::ostream& out, const ModelState& state) {
     }
     row += "\r\n";
     out << row;
-    out.flush();
 }
 
 }  // namespace tarvek

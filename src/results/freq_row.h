@@ -8,7 +8,7 @@
 namespace tarvek {
 
 // Appends the iteration and, for every locus, its number of alleles and its
-// current frequencies (6 significant digits), CR LF; flushes.
+// current frequencies (6 significant digits), CR LF.
 void write_freq_row(std::ostream& out, const ModelState& state);
 
 }  // namespace tarvek

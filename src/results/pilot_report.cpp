@@ -1,8 +1,7 @@
 #include "results/pilot_report.h"
 
-#include <fstream>
+#include <string>
 
-#include "input/could_not_open.h"
 #include "results/number_format.h"
 
 namespace tarvek {
@@ -11,9 +10,7 @@ namespace {
 std::string rate3(double v) { return format_general(v, 3, true); }
 }  // namespace
 
-void write_pilot_report(const std::string& path, const ModelState& state) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw_could_not_open(path);
+void write_pilot_report(std::ostream& out, const ModelState& state) {
     std::string text;
     text += "Variance of alpha proposal: " + rate3(state.var_prop_alpha) + "\r\n";
     text += "Variance of fst proposal: " + rate3(state.var_prop_theta) + "\r\n";

@@ -1,15 +1,14 @@
 // The pilot report (<outdir><prefix>_prop.txt): the tuned proposals.
 #pragma once
 
-#include <string>
+#include <ostream>
 
 #include "input/model_state.h"
 
 namespace tarvek {
 
-// Creates (or truncates) the file at `path` and writes the four tuned proposal
-// settings and the reversible-jump proposal of every factor (and of the
-// interaction when requested). Throws CouldNotOpenFile when it cannot be created.
-void write_pilot_report(const std::string& path, const ModelState& state);
+// Writes the four tuned proposal settings and the reversible-jump proposal of
+// every factor (and of the interaction when requested), then an empty line.
+void write_pilot_report(std::ostream& out, const ModelState& state);
 
 }  // namespace tarvek

@@ -14,7 +14,6 @@ void write_rate_header(std::ostream& out, const ModelState& state) {
     if (state.inter_requested) line += "  a_inter";
     line += "\r\n";
     out << line;
-    out.flush();
 }
 
 void write_rate_row(std::ostream& out, const ModelState& state, int32_t i) {
@@ -35,7 +34,6 @@ void write_rate_row(std::ostream& out, const ModelState& state, int32_t i) {
     if (state.inter_requested) rate(line, state.acc_inter, "  ");
     line += "\r\n";
     out << line;
-    out.flush();
 }
 
 }  // namespace tarvek

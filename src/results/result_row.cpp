@@ -3,35 +3,50 @@
 #include <string>
 
 #include "results/number_format.h"
+#include "results/result_columns.h"
 
 namespace tarvek {
 
+ResultLayout result_layout(const ModelState& state) {
+    return {state.nb_pop, {state.nb_factors, state.inter_requested}};
+}
+
 void write_result_row(std::ostream& out, const ModelState& state) {
-    constexpr int digits = 8;
-    std::string row = std::to_string(state.iteration);
-    row += "  ";
-    append_general(row, state.sigma2, digits);
-    row += ' ';
-    append_general(row, state.log_lik, digits);
-    for (int32_t j = 0; j < state.nb_pop; ++j) {
-        row += ' ';
-        append_general(row, 1.0 / (1.0 + state.theta[j]), digits);
-    }
-    row += ' ';
-    row += std::to_string(state.model_index);
-    row += ' ';
-    append_general(row, state.a0, digits);
-    for (int32_t k = 0; k < state.nb_factors; ++k) {
-        row += ' ';
-        append_general(row, state.alpha[k], digits);
-    }
-    if (state.inter_requested) {
-        row += ' ';
-        append_general(row, state.a_inter, digits);
+    const ResultLayout layout = result_layout(state);
+    const int32_t fields = column_count(layout);
+    std::string row;
+    for (int32_t f = 0; f < fields; ++f) {
+        if (f > 0) row += f == 1 ? "  " : " ";
+        const ColumnAt column = column_at(layout, f);
+        switch (column.kind) {
+            case Column::iteration:
+                row += std::to_string(state.iteration);
+                break;
+            case Column::sigma2:
+                append_general(row, state.sigma2, result_digits);
+                break;
+            case Column::log_lik:
+                append_general(row, state.log_lik, result_digits);
+                break;
+            case Column::F:
+                append_general(row, 1.0 / (1.0 + state.theta[column.index]), result_digits);
+                break;
+            case Column::model:
+                row += std::to_string(state.model_index);
+                break;
+            case Column::a0:
+                append_general(row, state.a0, result_digits);
+                break;
+            case Column::alpha:
+                append_general(row, state.alpha[column.index], result_digits);
+                break;
+            case Column::a_inter:
+                append_general(row, state.a_inter, result_digits);
+                break;
+        }
     }
     row += "\r\n";
     out << row;
-    out.flush();
 }
 
 }  // namespace tarvek

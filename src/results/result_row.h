@@ -4,12 +4,16 @@
 #include <ostream>
 
 #include "input/model_state.h"
+#include "results/result_columns.h"
 
 namespace tarvek {
 
-// Appends the row of the current state (iteration, sigma2, log_lik, F of every
-// population, model number, a0, every alpha, a_inter when requested), CR LF,
-// and flushes, so a reader of the growing file only ever sees whole rows.
+// The columns of the rows of `state`: its populations, its factors and the
+// interaction when requested.
+ResultLayout result_layout(const ModelState& state);
+
+// Appends the row of the current state, in the columns of result_layout, with
+// CR LF.
 void write_result_row(std::ostream& out, const ModelState& state);
 
 }  // namespace tarvek

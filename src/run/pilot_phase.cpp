@@ -5,23 +5,11 @@
 
 #include "results/number_format.h"
 #include "results/pilot_report.h"
-#include "sampler/allele_freq_update.h"
-#include "sampler/regression_update.h"
-#include "sampler/theta_update.h"
+#include "run/iteration.h"
 
 namespace tarvek {
 
 namespace {
-
-void reset_counters(ModelState& s) {
-    s.acc_a0 = 0;
-    s.acc_inter = 0;
-    for (double& c : s.acc_alpha) c = 0;
-    s.acc_p = 0;
-    s.acc_rj = 0;
-    s.acc_sigma = 0;
-    for (double& c : s.acc_theta) c = 0;
-}
 
 // Multiplies `setting` by `factor` when a rate of the group is above 0.45, then
 // by the reciprocal of `factor` (in extended precision) when a rate is not at
@@ -77,8 +65,10 @@ void estimate_rj_proposals(ModelState& s, const double* sum_sq_alpha, double sum
     }
 }
 
-void run_pilot_phase(ModelState& s, const RunSettings& settings, MtGenerator& g,
-                     RunMonitor& monitor, Progress& progress) {
+void run_pilot_phase(RunContext& run) {
+    ModelState& s = run.state;
+    const RunSettings& settings = run.settings;
+    RunMonitor& monitor = run.monitor;
     if (s.nb_pilot > 0) {
         s.mean_alpha_inter = 0;
         for (int32_t k = 0; k < s.nb_factors; ++k) s.mean_alpha[k] = 0;
@@ -96,23 +86,21 @@ void run_pilot_phase(ModelState& s, const RunSettings& settings, MtGenerator& g,
             }
             s.iteration = i;
             const int64_t d = int64_t{r} * s.pilot_length + i;
-            update_gauge(progress, monitor, d);
-            monitor.process_events();
-            update_sigma2(s, g);
-            update_coefficients(s, g);
-            s.mean_alpha_inter += s.a_inter;
-            sum_sq_inter += s.a_inter * s.a_inter;
-            for (int32_t k = 0; k < s.nb_factors; ++k) {
-                s.mean_alpha[k] += s.alpha[k];
-                sum_sq_alpha[k] += s.alpha[k] * s.alpha[k];
-            }
-            update_theta(s, g, monitor);
-            update_allele_freq(s, g, monitor);
-            ++progress.iterations_since_refresh;
-            refresh_time_left(progress, monitor, total - d - 1);
+            run_iteration(run, d, total - d - 1, [&] {
+                monitor.process_events();
+                sweep_moves(run);
+                // The theta and allele-frequency moves leave the coefficients
+                // as the regression moves left them.
+                s.mean_alpha_inter += s.a_inter;
+                sum_sq_inter += s.a_inter * s.a_inter;
+                for (int32_t k = 0; k < s.nb_factors; ++k) {
+                    s.mean_alpha[k] += s.alpha[k];
+                    sum_sq_alpha[k] += s.alpha[k] * s.alpha[k];
+                }
+            });
         }
         if (stopped) break;
-        restart_refresh(progress, monitor);
+        restart_refresh(run.progress, monitor);
         tune_proposals(s, s.inter_requested, s.pilot_length);
         reset_counters(s);
     }
@@ -132,7 +120,8 @@ void run_pilot_phase(ModelState& s, const RunSettings& settings, MtGenerator& g,
         s.var_alpha[s.nb_factors] = s.var_alpha_inter;
     }
     if (!stopped && settings.pilot_total > 0 && monitor.pilots_switch()) {
-        write_pilot_report(pilot_report_path(settings), s);
+        write_pilot_report(run.outputs.open(ResultFile::pilot_report), s);
+        run.outputs.close(ResultFile::pilot_report);
     }
 }
 

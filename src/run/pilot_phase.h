@@ -5,18 +5,15 @@
 #include <cstdint>
 
 #include "input/model_state.h"
-#include "run/progress.h"
-#include "run/run_monitor.h"
-#include "run/run_settings.h"
-#include "sampler/mt_generator.h"
+#include "run/run_context.h"
 
 namespace tarvek {
 
 // Runs nb_pilot pilot runs of pilot_length iterations, tuning after each,
 // then estimates the RJ proposals and writes the pilot report when asked.
-// Ends early when a stop is requested.
-void run_pilot_phase(ModelState& state, const RunSettings& settings, MtGenerator& generator,
-                     RunMonitor& monitor, Progress& progress);
+// Ends early when a stop is requested. A pilot report that cannot be created
+// throws CouldNotOpenFile.
+void run_pilot_phase(RunContext& run);
 
 // Scales each proposal setting by its factor (1.2, or 1.1 for the allele
 // frequencies) so that the acceptance rates of its moves drift into

@@ -1,39 +1,21 @@
 #include "run/run_chain.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "input/could_not_open.h"
-#include "input/input_reading.h"
-#include "input/show_message.h"
 #include "results/freq_row.h"
 #include "results/rate_file.h"
 #include "results/result_row.h"
+#include "run/iteration.h"
 #include "run/pilot_phase.h"
-#include "run/progress.h"
+#include "run/run_context.h"
+#include "run/run_input.h"
+#include "run/run_record.h"
 #include "run/starting_values.h"
-#include "sampler/allele_freq_update.h"
 #include "sampler/likelihood.h"
 #include "sampler/model_jump.h"
-#include "sampler/regression_update.h"
-#include "sampler/theta_update.h"
 
 namespace tarvek {
 
 namespace {
-
-void copy_settings(ModelState& s, const RunSettings& r) {
-    s.nb_factors = r.nb_factors;
-    s.nr_out = r.nr_out;
-    s.interval = r.interval;
-    s.burnin = r.burnin;
-    s.nb_iterations = r.nb_iterations;
-    s.nb_pilot = r.nb_pilot;
-    s.pilot_length = r.pilot_length;
-    s.inter_requested = r.inter_requested;
-    s.RJcheck = r.RJcheck;
-}
 
 void place_proposals(ModelState& s, const RunSettings& r) {
     s.var_prop_alpha = r.var_prop_alpha;
@@ -48,142 +30,139 @@ void place_proposals(ModelState& s, const RunSettings& r) {
     }
 }
 
-std::ofstream open_for_writing(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw_could_not_open(path);
-    return out;
+// Writes the lines `write` makes to `file` when it is open, and hands them on.
+template <typename Write>
+void write_rows(RunOutputs& outputs, ResultFile file, Write write) {
+    if (!outputs.is_open(file)) return;
+    write(outputs.stream(file));
+    outputs.end_rows(file);
 }
 
-bool file_exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-// The open results files of the main phase and when rows go to them.
-struct MainFiles {
-    std::ofstream rates;
-    std::ofstream results;
-    std::ofstream freqs;
-};
-
-void main_iteration(ModelState& s, const RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                    Progress& progress, MainFiles& files, bool& sampling_reached) {
+void main_iteration(RunContext& run, bool& sampling_reached) {
+    ModelState& s = run.state;
+    const RunSettings& r = run.settings;
+    RunMonitor& monitor = run.monitor;
     const int32_t t = s.iteration;
-    update_gauge(progress, monitor, int64_t{r.pilot_total} + t);
-    if (t > r.burnin && !sampling_reached) {
-        monitor.set_phase_text("Calculation...");
-        sampling_reached = true;
-        monitor.enable_plot(true);
-    }
-    monitor.process_events();
+    run_iteration(run, int64_t{r.pilot_total} + t, int64_t{r.nb_iterations} - t - 1, [&] {
+        if (t > r.burnin && !sampling_reached) {
+            monitor.set_phase_text("Calculation...");
+            sampling_reached = true;
+            monitor.enable_plot(true);
+        }
+        monitor.process_events();
+        sweep_moves(run);
+        if (s.nb_factors > 0 && monitor.rj_switch()) jump_model(s, run.generator);
 
-    update_sigma2(s, g);
-    update_coefficients(s, g);
-    update_theta(s, g, monitor);
-    update_allele_freq(s, g, monitor);
-    if (s.nb_factors > 0 && monitor.rj_switch()) jump_model(s, g);
+        // The moves carry log_lik forward incrementally; a full sum now and
+        // then removes the rounding drift.
+        if (t % 10000 == 0) s.log_lik = log_likelihood(s, run.kept, monitor);
 
-    // The moves carry log_lik forward incrementally; a full sum now and then
-    // removes the rounding drift.
-    if (t % 10000 == 0) s.log_lik = log_likelihood(s, monitor);
-
-    if (t % r.interval == 0 && t > r.burnin && files.results.is_open()) {
-        write_result_row(files.results, s);
-        if (monitor.freq_switch() && files.freqs.is_open()) write_freq_row(files.freqs, s);
-    }
-    if (files.rates.is_open() && monitor.rates_switch() && r.rate_step > 0 && t > 0 &&
-        t % r.rate_step == 0) {
-        write_rate_row(files.rates, s, t);
-    }
-    ++progress.iterations_since_refresh;
-    refresh_time_left(progress, monitor, int64_t{r.nb_iterations} - t - 1);
+        if (t % r.interval == 0 && t > r.burnin) {
+            write_rows(run.outputs, ResultFile::main_results,
+                       [&](std::ostream& out) { write_result_row(out, s); });
+            if (monitor.freq_switch()) {
+                write_rows(run.outputs, ResultFile::allele_frequencies,
+                           [&](std::ostream& out) { write_freq_row(out, s); });
+            }
+        }
+        if (monitor.rates_switch() && r.rate_step > 0 && t > 0 && t % r.rate_step == 0) {
+            write_rows(run.outputs, ResultFile::acceptance_rates,
+                       [&](std::ostream& out) { write_rate_row(out, s, t); });
+        }
+    });
 }
 
-// Ends a run that did not reach its main phase: close what is open, release
-// the arrays and hand the window back.
-bool end_early(ModelState& s, RunMonitor& monitor) {
-    release_all(s);
-    monitor.enable_start();
-    return false;
-}
-
-}  // namespace
-
-int32_t read_run_input(ModelState& s, const RunSettings& r) {
-    release_all(s);
-    copy_settings(s, r);
-    std::ifstream genotype(r.genotypes, std::ios::binary);
-    if (!genotype) throw_could_not_open(r.genotypes);
-    std::ifstream factors;
-    if (r.nb_factors > 0) {
-        factors.open(r.factors, std::ios::binary);
-        if (!factors) throw_could_not_open(r.factors);
+// The run from its input to its end; a file that cannot be opened throws.
+RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                     RunOutputs& outputs) {
+    if (outputs.exists(ResultFile::main_results)) {
+        if (!monitor.ask_overwrite()) return {RunOutcome::not_overwritten};
+        outputs.remove(ResultFile::main_results);
     }
-    return read_input(s, genotype, r.genotypes, r.nb_factors > 0 ? &factors : nullptr, r.factors,
-                      report_path(r), r.check_input);
-}
+    if (read_run_input(s, r, outputs, monitor) != 0) return {RunOutcome::bad_input};
 
-bool run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor) {
-    release_all(s);
-    if (const std::string problem = settings_problem(r); !problem.empty()) {
-        show_message(problem);
-        return end_early(s, monitor);
-    }
-    derive_settings(r);
-
-    const std::string main_path = main_results_path(r);
-    if (file_exists(main_path)) {
-        if (!monitor.ask_overwrite()) return end_early(s, monitor);
-        std::remove(main_path.c_str());
-    }
-    if (read_run_input(s, r) != 0) return end_early(s, monitor);
-
-    MainFiles files;
+    RunContext run{s, {}, r, g, monitor, outputs, {}};
     if (monitor.rates_switch()) {
-        files.rates = open_for_writing(rates_path(r));
-        write_rate_header(files.rates, s);
+        write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
+        outputs.end_rows(ResultFile::acceptance_rates);
     }
 
-    draw_starting_values(s, g, monitor);
+    draw_starting_values(s, run.kept, g, monitor);
 
-    Progress progress;
-    start_progress(progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
+    start_progress(run.progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
     monitor.set_gauge(0);
     monitor.set_phase_text("Pilot runs...");
     monitor.set_time_caption("Time left:");
     monitor.enable_plot(false);
 
-    if (!monitor.read_proposal_settings(r)) return end_early(s, monitor);
+    if (!monitor.read_proposal_settings(r)) return {RunOutcome::bad_settings};
     if (const std::string problem = proposal_problem(r); !problem.empty()) {
-        show_message(problem);
-        return end_early(s, monitor);
+        monitor.show_message(problem);
+        return {RunOutcome::bad_settings};
     }
     place_proposals(s, r);
+    write_run_record(outputs.open(ResultFile::run_record), r);
+    outputs.close(ResultFile::run_record);
 
-    run_pilot_phase(s, r, g, monitor, progress);
-    restart_refresh(progress, monitor);
+    run_pilot_phase(run);
+    restart_refresh(run.progress, monitor);
 
     if (!monitor.stop_requested()) {
-        files.results = open_for_writing(main_results_path(r));
-        if (monitor.freq_switch()) files.freqs = open_for_writing(freq_path(r));
+        outputs.open(ResultFile::main_results);
+        if (monitor.freq_switch()) outputs.open(ResultFile::allele_frequencies);
     }
     if (r.burnin > 0) monitor.set_phase_text("Burn in...");
 
     bool sampling_reached = false;
+    bool stopped = false;
     for (int32_t t = 0; t < r.nb_iterations; ++t) {
-        if (monitor.stop_requested()) break;
+        if (monitor.stop_requested()) {
+            stopped = true;
+            break;
+        }
         s.iteration = t;
-        main_iteration(s, r, g, monitor, progress, files, sampling_reached);
+        main_iteration(run, sampling_reached);
     }
 
     monitor.set_phase_text("");
     monitor.set_time_caption("Total time:");
-    files = MainFiles{};  // flushes and closes every results file
+    close_all(outputs);
     if (!monitor.stop_requested()) monitor.set_gauge(100);
-    show_total_time(progress, monitor);
+    show_total_time(run.progress, monitor);
     monitor.enable_start();
+    // A stop asked for after the last iteration has nothing left to stop.
+    return {stopped || monitor.stop_requested() ? RunOutcome::stopped : RunOutcome::completed,
+            sampling_reached};
+}
+
+}  // namespace
+
+RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                    RunOutputs& outputs) {
     release_all(s);
-    return sampling_reached;
+    RunResult result{RunOutcome::bad_settings};
+    if (const std::string problem = settings_problem(r); !problem.empty()) {
+        monitor.show_message(problem);
+    } else {
+        derive_settings(r);
+        try {
+            result = run_phases(s, r, g, monitor, outputs);
+        } catch (const CouldNotOpenFile& e) {
+            monitor.show_message(std::string(could_not_open_text) + "\n" + e.path + ": " +
+                                 e.reason);
+            result = {RunOutcome::could_not_open};
+        }
+    }
+    close_all(outputs);
+    const RunOutcome o = result.outcome;
+    // A run that got past its input has handed the window back itself; after
+    // "Could not open file" the program ends.
+    if (o == RunOutcome::not_overwritten || o == RunOutcome::bad_settings ||
+        o == RunOutcome::bad_input) {
+        monitor.enable_start();
+    }
+    release_all(s);
+    return result;
 }
 
 }  // namespace tarvek

@@ -1,24 +1,24 @@
-// What a run needs of the window: questions, displays and the live switches.
-// The window implements it through its controls; the command line and the
-// tests implement it from their own state.
+// What a run needs of the window: questions, displays, the live switches and
+// the user's messages. The window implements it through its controls; the
+// command line and the tests implement it from their own state. The sampler
+// sees only its event pump.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "input/message_sink.h"
+#include "sampler/event_pump.h"
 
 namespace tarvek {
 
 struct RunSettings;
 
-class RunMonitor {
-public:
-    virtual ~RunMonitor() = default;
-
+class RunMonitor : public EventPump, public MessageSink {
+  public:
     // "The output file already exists, overwrite ?"; true for Yes.
     virtual bool ask_overwrite() = 0;
-    // Handles waiting user input. Called very often from the kernels' loops,
-    // so an implementation must cost next to nothing when there is nothing to do.
-    virtual void process_events() = 0;
     // True once the user has asked the run to stop.
     virtual bool stop_requested() = 0;
 
@@ -46,15 +46,21 @@ public:
     // A note for the user that does not stop the run (the command line prints
     // it on standard error).
     virtual void warning(const std::string& text) { (void)text; }
+
+    // Hands the input check report at `path` to the user to read (the window
+    // opens the desktop's viewer; the command line has printed where it is).
+    virtual void show_report(const std::string& path) { (void)path; }
 };
 
-// A monitor that does nothing and answers from fixed values: for runs and
-// tests without a window. `stop` may be set by the owner at any time.
+// A monitor that answers from fixed values and keeps the messages it is
+// given: for runs and tests without a window. `stop` may be set by the owner
+// at any time.
 class SilentMonitor : public RunMonitor {
-public:
+  public:
     bool overwrite = true;
     bool stop = false;
     bool rj = true, rates = false, freq = false, pilots = false;
+    std::vector<std::string> messages;  // every message and warning shown
 
     bool ask_overwrite() override { return overwrite; }
     void process_events() override {}
@@ -70,6 +76,8 @@ public:
     bool freq_switch() override { return freq; }
     bool pilots_switch() override { return pilots; }
     bool read_proposal_settings(RunSettings&) override { return true; }
+    void show_message(const std::string& text) override { messages.push_back(text); }
+    void warning(const std::string& text) override { messages.push_back(text); }
 };
 
 }  // namespace tarvek

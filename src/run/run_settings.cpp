@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sampler/model_jump.h"
+
 namespace tarvek {
 
 namespace {
@@ -57,13 +59,5 @@ std::string proposal_problem(const RunSettings& s) {
         if (!std::isfinite(v)) return "The proposal settings must be finite numbers.";
     return {};
 }
-
-std::string main_results_path(const RunSettings& s) { return s.outdir + s.out_file + ".fst"; }
-std::string rates_path(const RunSettings& s) { return s.outdir + s.out_file + "_AccRte.txt"; }
-std::string pilot_report_path(const RunSettings& s) {
-    return s.outdir + s.out_file + "_prop" + ".txt";
-}
-std::string freq_path(const RunSettings& s) { return s.outdir + s.out_file + ".frq"; }
-std::string report_path(const RunSettings& s) { return s.outdir + s.out_file + "_Verif.txt"; }
 
 }  // namespace tarvek

@@ -28,6 +28,7 @@ struct RunSettings {
     bool acct_rate = false;     // write the acceptance-rate file
     bool allele_freq = false;   // write the allele-frequency file
     bool check_input = true;    // write the input check report
+    uint32_t seed = 0;          // the seed the caller gave the generator, kept in the run record
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed
@@ -51,15 +52,5 @@ std::string settings_problem(const RunSettings& s);
 // The same for the six real proposal settings, which the window hands over
 // only once the starting values are drawn.
 std::string proposal_problem(const RunSettings& s);
-
-// Largest number of factors the model number can represent.
-constexpr int32_t max_factors = 30;
-
-// Results file paths: outdir + out_file + suffix, joined with nothing between.
-std::string main_results_path(const RunSettings& s);   // ".fst"
-std::string rates_path(const RunSettings& s);          // "_AccRte.txt"
-std::string pilot_report_path(const RunSettings& s);   // "_prop.txt"
-std::string freq_path(const RunSettings& s);           // ".frq"
-std::string report_path(const RunSettings& s);         // "_Verif.txt"
 
 }  // namespace tarvek

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "run/iteration.h"
 #include "sampler/likelihood.h"
 #include "sampler/model_jump.h"
 #include "sampler/regression_update.h"
@@ -10,16 +11,6 @@
 namespace tarvek {
 
 namespace {
-
-void reset_counters(ModelState& s) {
-    s.acc_a0 = 0;
-    s.acc_inter = 0;
-    s.acc_p = 0;
-    s.acc_rj = 0;
-    s.acc_sigma = 0;
-    for (int32_t k = 0; k < s.nb_factors; ++k) s.acc_alpha[k] = 0;
-    for (int32_t j = 0; j < s.nb_pop; ++j) s.acc_theta[j] = 0;
-}
 
 // Each locus's frequencies from a Dirichlet with parameter 1 plus the pooled
 // counts of every population.
@@ -37,7 +28,7 @@ void draw_allele_freq(ModelState& s, MtGenerator& g) {
 
 }  // namespace
 
-void draw_starting_values(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
+void draw_starting_values(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump) {
     reset_counters(s);
     s.sigma2 = 0.2;
     s.inter_included = s.inter_requested ? 1 : 0;
@@ -51,7 +42,7 @@ void draw_starting_values(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
         recompute_mu(s, j);
         s.theta[j] = std::exp(rand_normal(g, s.mu[j], s.sigma2));
     }
-    s.log_lik = log_likelihood(s, monitor);
+    s.log_lik = log_likelihood(s, kept, pump);
 }
 
 }  // namespace tarvek

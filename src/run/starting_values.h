@@ -2,9 +2,12 @@
 #pragma once
 
 #include "input/model_state.h"
+#include "sampler/event_pump.h"
+#include "sampler/kept_terms.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
-class RunMonitor;
-void draw_starting_values(ModelState& s, MtGenerator& g, RunMonitor& monitor);
+// Every counter to 0 and every parameter drawn; log_lik computed and `kept`
+// built for the new state.
+void draw_starting_values(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump);
 }  // namespace tarvek

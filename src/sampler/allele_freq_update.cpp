@@ -1,9 +1,9 @@
 #include "sampler/allele_freq_update.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
-#include "run/run_monitor.h"
 #include "sampler/kept_terms.h"
 
 namespace tarvek {
@@ -17,8 +17,7 @@ double window_width(double pb, double pq, double delta, double& lower) {
 }
 
 // The allele-pair partial of locus i, alleles b and q, from the kept terms.
-ext kept_pair_partial(const ModelState& s, int32_t i, int32_t b, int32_t q) {
-    const KeptTerms& t = s.kept;
+ext kept_pair_partial(const ModelState& s, const KeptTerms& t, int32_t i, int32_t b, int32_t q) {
     ext acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const int64_t slot = allele_slot(t, i, j);
@@ -30,8 +29,8 @@ ext kept_pair_partial(const ModelState& s, int32_t i, int32_t b, int32_t q) {
 
 // The allele-pair partial with the proposed frequencies, its terms left in the
 // proposal scratch (two per population).
-ext new_pair_partial(ModelState& s, int32_t i, int32_t b, int32_t q, double pb, double pq) {
-    KeptTerms& t = s.kept;
+ext new_pair_partial(const ModelState& s, KeptTerms& t, int32_t i, int32_t b, int32_t q, double pb,
+                     double pq) {
     ext acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const int64_t slot = allele_slot(t, i, j);
@@ -46,8 +45,7 @@ ext new_pair_partial(ModelState& s, int32_t i, int32_t b, int32_t q, double pb, 
     return acc;
 }
 
-void keep_new_terms(ModelState& s, int32_t i, int32_t b, int32_t q) {
-    KeptTerms& t = s.kept;
+void keep_new_terms(const ModelState& s, KeptTerms& t, int32_t i, int32_t b, int32_t q) {
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const int64_t slot = allele_slot(t, i, j);
         t.allele_term[slot + b] = t.new_allele_term[2 * j];
@@ -55,7 +53,7 @@ void keep_new_terms(ModelState& s, int32_t i, int32_t b, int32_t q) {
     }
 }
 
-void update_locus(ModelState& s, MtGenerator& g, int32_t i) {
+void update_locus(ModelState& s, KeptTerms& kept, MtGenerator& g, int32_t i) {
     std::vector<double>& p = s.allele_freq[i].allele;
     const uint32_t last = static_cast<uint32_t>(s.allele_freq[i].nb_alleles - 1);
     const int32_t b = static_cast<int32_t>(rand_int(g, last));
@@ -66,7 +64,7 @@ void update_locus(ModelState& s, MtGenerator& g, int32_t i) {
 
     const double pb = p[b];
     const double pq = p[q];
-    const ext old_partial = kept_pair_partial(s, i, b, q);
+    const ext old_partial = kept_pair_partial(s, kept, i, b, q);
     const double delta = s.var_prop_p;
     double lower;
     const double forward = window_width(pb, pq, delta, lower);
@@ -78,14 +76,15 @@ void update_locus(ModelState& s, MtGenerator& g, int32_t i) {
     const double reverse = window_width(new_pb, new_pq, delta, reverse_lower);
 
     const ext saved = s.log_lik;
-    s.log_lik = (saved - old_partial) + new_pair_partial(s, i, b, q, new_pb, new_pq);
+    s.log_lik = (saved - old_partial) + new_pair_partial(s, kept, i, b, q, new_pb, new_pq);
     // Likelihood with the Hastings term of the asymmetric windows, then the
     // prior, proportional to the product of the frequencies.
-    const double r = (std::log(forward) + (s.log_lik - saved) - std::log(reverse)) +
-                     1 * (std::log(new_pb) + std::log(new_pq) - std::log(pb) - std::log(pq));
+    const double r = static_cast<double>(
+        (std::log(forward) + (s.log_lik - saved) - std::log(reverse)) +
+        1 * (std::log(new_pb) + std::log(new_pq) - std::log(pb) - std::log(pq)));
     if (std::log(uniform_open(g)) <= r) {
         s.acc_p += 1;
-        keep_new_terms(s, i, b, q);
+        keep_new_terms(s, kept, i, b, q);
     } else {
         s.log_lik = saved;
         p[b] = pb;
@@ -95,12 +94,12 @@ void update_locus(ModelState& s, MtGenerator& g, int32_t i) {
 
 }  // namespace
 
-void update_allele_freq(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
-    current_terms(s);
+void update_allele_freq(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump) {
+    assert(fits(kept, s));
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        monitor.process_events();
+        pump.process_events();
         // A locus with a single allele has nothing to move and takes no words.
-        if (s.allele_freq[i].nb_alleles >= 2) update_locus(s, g, i);
+        if (s.allele_freq[i].nb_alleles >= 2) update_locus(s, kept, g, i);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "run/run_monitor.h"
 
 namespace tarvek {
 
@@ -11,8 +10,7 @@ namespace {
 // Sample sizes up to this get an entry in the ln Gamma(n + theta) memo.
 constexpr int32_t memo_limit = 1 << 16;
 
-void size_arrays(ModelState& s) {
-    KeptTerms& t = s.kept;
+void size_arrays(const ModelState& s, KeptTerms& t) {
     const int64_t pairs = int64_t{s.nb_locus} * s.nb_pop;
     t.allele_offset.assign(s.nb_locus + 1, 0);
     for (int32_t i = 0; i < s.nb_locus; ++i)
@@ -31,8 +29,7 @@ void size_arrays(ModelState& s) {
 
 // Copies the counts next to their ln n! and returns the largest sample size
 // that the memo covers.
-int32_t copy_counts(ModelState& s) {
-    KeptTerms& t = s.kept;
+int32_t copy_counts(const ModelState& s, KeptTerms& t) {
     int32_t max_total = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -53,9 +50,8 @@ int32_t copy_counts(ModelState& s) {
 
 }  // namespace
 
-ext add_pair_terms(const ModelState& s, int32_t i, int32_t j, double theta, ext lg_theta,
-                   ext lg_total_theta, ext acc, ext& pop_out, ext* allele_out) {
-    const KeptTerms& t = s.kept;
+ext add_pair_terms(const ModelState& s, const KeptTerms& t, int32_t i, int32_t j, double theta,
+                   ext lg_theta, ext lg_total_theta, ext acc, ext& pop_out, ext* allele_out) {
     const ext pop = (lg_theta + t.ln_fact_total[pair_index(s, i, j)]) - lg_total_theta;
     pop_out = pop;
     acc = acc + pop;
@@ -70,10 +66,9 @@ ext add_pair_terms(const ModelState& s, int32_t i, int32_t j, double theta, ext 
     return acc;
 }
 
-ext rebuild_kept_terms(ModelState& s, RunMonitor* monitor) {
-    KeptTerms& t = s.kept;
-    size_arrays(s);
-    const int32_t max_total = copy_counts(s);
+ext rebuild_kept_terms(const ModelState& s, KeptTerms& t, EventPump* pump) {
+    size_arrays(s, t);
+    const int32_t max_total = copy_counts(s, t);
     t.memo_value.assign(max_total + 1, 0);
     t.memo_stamp.assign(max_total + 1, 0);
     t.stamp = 0;
@@ -83,22 +78,20 @@ ext rebuild_kept_terms(ModelState& s, RunMonitor* monitor) {
     ext acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         for (int32_t j = 0; j < s.nb_pop; ++j) {
-            if (monitor) monitor->process_events();
+            if (pump) pump->process_events();
             const int64_t pair = pair_index(s, i, j);
             const double theta = s.theta[j];
             const ext lg_total = ln_gamma(t.total[pair] + static_cast<ext>(theta));
-            acc = add_pair_terms(s, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair],
+            acc = add_pair_terms(s, t, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair],
                                  &t.allele_term[allele_slot(t, i, j)]);
         }
     }
-    t.valid = true;
     return acc;
 }
 
-KeptTerms& current_terms(ModelState& s) {
-    const bool fits = s.kept.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
-    if (!s.kept.valid || !fits) rebuild_kept_terms(s, nullptr);
-    return s.kept;
+bool fits(const KeptTerms& t, const ModelState& s) {
+    return t.allele_offset.size() == size_t(s.nb_locus) + 1 &&
+           t.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
 }
 
 }  // namespace tarvek

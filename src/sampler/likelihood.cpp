@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "run/run_monitor.h"
 #include "sampler/kept_terms.h"
 
 namespace tarvek {
@@ -60,8 +59,8 @@ ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k) {
     return (ln_gamma(x + theta_p) - ln_factorial(x)) - ln_gamma(theta_p);
 }
 
-ext log_likelihood(ModelState& s, RunMonitor& monitor) {
-    return rebuild_kept_terms(s, &monitor);
+ext log_likelihood(const ModelState& s, KeptTerms& kept, EventPump& pump) {
+    return rebuild_kept_terms(s, kept, &pump);
 }
 
 }  // namespace tarvek

@@ -7,7 +7,8 @@
 
 namespace tarvek {
 
-class RunMonitor;
+struct KeptTerms;
+class EventPump;
 
 ext ln_gamma(ext x);          // Lanczos approximation, x > 0
 ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
@@ -16,9 +17,9 @@ ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
 ext pop_term(const ModelState& s, int32_t i, int32_t j);
 ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k);
 
-// The full log-likelihood of all counts; calls monitor.process_events() once per
-// (locus, population) pair. Also refreshes the sampler's kept terms.
-ext log_likelihood(ModelState& s, RunMonitor& monitor);
+// The full log-likelihood of all counts; calls pump.process_events() once per
+// (locus, population) pair. Builds `kept` anew for the current state.
+ext log_likelihood(const ModelState& s, KeptTerms& kept, EventPump& pump);
 
 #ifdef TARVEK_COUNT_LN_GAMMA
 // Number of ln_gamma calls so far; exists only in the benchmark build.

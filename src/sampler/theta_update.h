@@ -2,9 +2,12 @@
 #pragma once
 
 #include "input/model_state.h"
+#include "sampler/event_pump.h"
+#include "sampler/kept_terms.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
-class RunMonitor;
-void update_theta(ModelState& s, MtGenerator& g, RunMonitor& monitor);
+// One step for each population in turn; `kept` holds the terms of the
+// current state and stays current.
+void update_theta(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump);
 }  // namespace tarvek

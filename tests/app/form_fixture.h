@@ -1,5 +1,5 @@
 // A window whose dialogs answer from the test and record what they were
-// asked, in a temporary folder of its own; the core's messages are recorded.
+// asked, in a temporary folder of its own; the messages shown are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "input/show_message.h"
 #include "tform1.h"
 
 namespace tarvek {
@@ -29,8 +28,6 @@ class FormTest : public ::testing::Test {
               ("app_" + std::string(test->test_suite_name()) + "_" + test->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        previous_handler =
-            set_message_handler([this](const std::string& text) { messages.push_back(text); });
         seed(generator, 20240611);
         make_window();
     }
@@ -49,7 +46,6 @@ class FormTest : public ::testing::Test {
 
     void TearDown() override {
         form.reset();
-        set_message_handler(previous_handler);
         std::filesystem::remove_all(dir);
     }
 
@@ -63,6 +59,8 @@ class FormTest : public ::testing::Test {
             [this] { return picked_folder; },
             [this](const QStringList& arguments) { plots.push_back(arguments); },
             [this](int status) { exit_status = status; },
+            [this](const std::string& text) { messages.push_back(text); },
+            [this](const std::string& file) { viewed.push_back(file); },
             help_folders,
         };
     }
@@ -86,8 +84,8 @@ class FormTest : public ::testing::Test {
     QStringList questions;
     std::vector<QStringList> plots;
     int exit_status = -1;
-    std::vector<std::string> messages;
-    MessageHandler previous_handler;
+    std::vector<std::string> messages;  // shown in a box
+    std::vector<std::string> viewed;    // files handed to the desktop's viewer
 };
 
 }  // namespace tarvek

@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "input/model_state.h"
+#include "results/file_outputs.h"
 #include "run/run_chain.h"
 
 namespace tarvek {
@@ -55,7 +56,9 @@ TEST_F(WindowMonitorTest, RunWritesWhatARunWithoutWindowWrites) {
         SilentMonitor silent;
         silent.rates = silent.freq = silent.pilots = true;
         form->start->setEnabled(false);  // a run is going
-        run_chain(state, run, generator, window ? static_cast<RunMonitor&>(form->monitor) : silent);
+        FileOutputs outputs(run.outdir, run.out_file);
+        run_chain(state, run, generator, window ? static_cast<RunMonitor&>(form->monitor) : silent,
+                  outputs);
         for (const char* suffix : suffixes) {
             const std::string text = file_text(dir / (settings.out_file + suffix));
             EXPECT_FALSE(text.empty()) << suffix;

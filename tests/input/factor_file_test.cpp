@@ -60,22 +60,23 @@ TEST(FactorFile, ReadsTheFirstFactorKeys) {
         ModelState s = state_for(3, 2);
         std::istringstream in(c.text);
         std::vector<int32_t> key_lines;
-        EXPECT_TRUE(read_factor_file(s, in, "factors.txt", key_lines)) << c.what;
+        EXPECT_TRUE(read_factor_file(s, in, "factors.txt", key_lines, recorded)) << c.what;
         EXPECT_TRUE(recorded.texts.empty()) << c.what;
         EXPECT_EQ(factors_of(s), c.values) << c.what;
     }
 }
 
 TEST(FactorFile, KeyLinesAndAnUntouchedStreamWithoutFactors) {
+    RecordedMessages recorded;
     ModelState s = state_for(3, 2);
     std::istringstream in("title\n\n[t1]= 1 2 3\nx=\n[t2]= 4 5 6\n");
     std::vector<int32_t> key_lines;
-    ASSERT_TRUE(read_factor_file(s, in, "factors.txt", key_lines));
+    ASSERT_TRUE(read_factor_file(s, in, "factors.txt", key_lines, recorded));
     EXPECT_EQ(key_lines, (std::vector<int32_t>{3, 5}));
 
     ModelState none = state_for(3, 0);
     std::istringstream untouched("[t1]= 1 2 3\n");
-    EXPECT_TRUE(read_factor_file(none, untouched, "factors.txt", key_lines));
+    EXPECT_TRUE(read_factor_file(none, untouched, "factors.txt", key_lines, recorded));
     EXPECT_EQ(untouched.tellg(), 0);
 }
 
@@ -110,7 +111,8 @@ TEST(FactorFile, FactorsThatCannotBeNormalised) {
 
 TEST(FactorFile, RegressionArraysWithoutFactors) {
     ModelState s = state_for(2, 0);
-    MemoryBudget budget{1 << 20};
+    RecordedMessages recorded;
+    MemoryBudget budget{1 << 20, recorded};
     ASSERT_TRUE(create_regression_arrays(s, budget));
     EXPECT_EQ(s.alpha.size(), 1u);
     EXPECT_EQ(s.alpha_included.size(), 1u);

@@ -39,7 +39,7 @@ Read read(const std::string& text, uint64_t limit = uint64_t{1} << 32,
     RecordedMessages recorded;
     std::istringstream in(text);
     std::ostringstream report;
-    MemoryBudget budget{limit};
+    MemoryBudget budget{limit, recorded};
     const bool ok = read_genotype_file(state, in, "alleles.txt", &report, budget);
     return {ok, std::move(state), report.str(), recorded.texts};
 }
@@ -128,18 +128,21 @@ TEST(GenotypeFile, AllocationBeyondTheBudget) {
         const char* message;  // empty: reading succeeds
     };
     const Case cases[] = {
-        {"[loci]=40000\n", 0, "Not enough memory for allele_freq bad allocation"},
-        {"[loci]=1\n[populations]=30000\n", 0, "Not enough memory for pop_data bad allocation"},
+        // The message of each ends with the place of the line being read.
+        {"[loci]=40000\n", 0,
+         "Not enough memory for allele_freq bad allocation\nalleles.txt, line 1"},
+        {"[loci]=1\n[populations]=30000\n", 0,
+         "Not enough memory for pop_data bad allocation\nalleles.txt, line 2"},
         {"[loci]=20000\n[populations]=1\n[pop]=1\n", 0,
-         "Not enough memory for pop[1].locus bad allocation"},
+         "Not enough memory for pop[1].locus bad allocation\nalleles.txt, line 3"},
         {"[loci]=0\n[populations]=1\n[pop]=1\n", 200000,
-         "Not enough memory for pop[1].factor bad allocation"},
+         "Not enough memory for pop[1].factor bad allocation\nalleles.txt, line 3"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 300000\n", 0,
-         "Not enough memory for pop[1locus[1].data_allele_countbad allocation"},
+         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line 4"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 100000\n", 0,
-         "Not enough memory for freq_locus[1].allelebad allocation"},
+         "Not enough memory for freq_locus[1].allelebad allocation\nalleles.txt, line 4"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 2147483647\n", 0,
-         "Not enough memory for pop[1locus[1].data_allele_countbad allocation"},
+         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line 4"},
         // Re-created arrays give their bytes back.
         {"[loci]=20000\n[loci]=20000\n[populations]=0\n", 0, ""},
     };

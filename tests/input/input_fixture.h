@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input/model_state.h"
-#include "input/show_message.h"
+#include "input/message_sink.h"
 
 namespace tarvek::testing {
 
@@ -62,14 +62,10 @@ inline ModelState default_state() {
     return s;
 }
 
-// Records every message shown while it lives.
-struct RecordedMessages {
+// Records every message it is shown.
+struct RecordedMessages : MessageSink {
     std::vector<std::string> texts;
-    MessageHandler previous;
-    RecordedMessages() {
-        previous = set_message_handler([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~RecordedMessages() { set_message_handler(std::move(previous)); }
+    void show_message(const std::string& text) override { texts.push_back(text); }
 };
 
 // What the rest of the program relies on after a successful read.

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "input/allocation_guard.h"
-#include "input/could_not_open.h"
 #include "input_fixture.h"
 
 namespace tarvek {
@@ -60,30 +59,21 @@ std::string file_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Records the files handed to the text viewer, with their text at that moment.
-struct RecordedViewer {
-    std::vector<std::string> texts;
-    MessageHandler previous;
-    RecordedViewer() {
-        previous = set_text_viewer([this](const std::string& p) { texts.push_back(file_text(p)); });
-    }
-    ~RecordedViewer() { set_text_viewer(std::move(previous)); }
-};
-
 struct Outcome {
     int32_t result;
     ModelState state;
     std::vector<std::string> messages;
+    std::string report;  // the input check report, as far as it was written
 };
 
 Outcome read(const std::string& genotypes, const std::string& factors,
-             ModelState state = default_state(), const std::string& report_path = "") {
+             ModelState state = default_state()) {
     RecordedMessages recorded;
     std::istringstream g(genotypes);
     std::istringstream f(factors);
-    const int32_t result =
-        read_input(state, g, "alleles.txt", &f, "factors.txt", report_path, !report_path.empty());
-    return {result, std::move(state), recorded.texts};
+    std::ostringstream report;
+    const int32_t result = read_input(state, g, "alleles.txt", &f, "factors.txt", &report, recorded);
+    return {result, std::move(state), recorded.texts, report.str()};
 }
 
 // The worked example with line `line` (from 1) replaced by `text`.
@@ -102,94 +92,54 @@ std::string with_crlf(const std::string& text) {
 }
 
 TEST(InputReading, WorkedExampleReport) {
-    RecordedViewer viewer;
-    const std::string path = temp_path("worked_Verif.txt");
-    std::ofstream(path) << "an older report, longer than nothing";
-    const Outcome o = read(example_genotypes, example_factors, default_state(), path);
+    const Outcome o = read(example_genotypes, example_factors);
     ASSERT_EQ(o.result, 0);
     EXPECT_TRUE(o.messages.empty());
     expect_consistent(o.state);
-    EXPECT_EQ(file_text(path), example_report);
-    // Handed to the viewer once, complete and closed.
-    ASSERT_EQ(viewer.texts.size(), 1u);
-    EXPECT_EQ(viewer.texts[0], example_report);
+    EXPECT_EQ(o.report, example_report);
 
-    const Outcome crlf =
-        read(with_crlf(example_genotypes), with_crlf(example_factors), default_state(), path);
+    const Outcome crlf = read(with_crlf(example_genotypes), with_crlf(example_factors));
     ASSERT_EQ(crlf.result, 0);
-    EXPECT_EQ(file_text(path), example_report);
+    EXPECT_EQ(crlf.report, example_report);
 }
 
 TEST(InputReading, FailureKeepsTheReportSoFar) {
-    RecordedViewer viewer;
-    const std::string path = temp_path("failed_Verif.txt");
     const Outcome o = read(
         "[loci]=3\n[populations]=2\n"
         "[pop]=1\n1 4 2 1 3\n2 4 2 2 2\n3 4 2 0 4\n"
         "[pop]=2\n1 4 2 1 3\n2 4 2 2 2\n",
-        example_factors, default_state(), path);
+        example_factors);
     EXPECT_EQ(o.result, 1);
-    EXPECT_EQ(o.messages,
-              std::vector<std::string>{"Could not find allele count for population 2 at locus 3"});
-    EXPECT_EQ(file_text(path),
-              heading + "There are 3 loci.\r\n\r\nThere are 2 populations.\r\n\r\n");
-    EXPECT_TRUE(viewer.texts.empty());
+    EXPECT_EQ(o.messages, std::vector<std::string>{"Could not find allele count for population 2 "
+                                                   "at locus 3\nalleles.txt, line 10"});
+    EXPECT_EQ(o.report, heading + "There are 3 loci.\r\n\r\nThere are 2 populations.\r\n\r\n");
     EXPECT_EQ(o.state.nb_locus, 0);
     EXPECT_TRUE(o.state.pop_data.empty() && o.state.allele_freq.empty() && o.state.theta.empty());
 }
 
-TEST(InputReading, WithoutCheckingNoReportIsTouched) {
-    RecordedViewer viewer;
-    const std::string path = temp_path("untouched_Verif.txt");
-    std::ofstream(path) << "kept";
-    for (const std::string& genotypes : {example_genotypes, with_line(9, "")}) {
-        RecordedMessages recorded;
-        ModelState state = default_state();
-        std::istringstream g(genotypes);
-        std::istringstream f(example_factors);
-        read_input(state, g, "alleles.txt", &f, "factors.txt", path, false);
-    }
-    EXPECT_EQ(file_text(path), "kept");
-    EXPECT_TRUE(viewer.texts.empty());
-}
-
 TEST(InputReading, WithoutFactorsTheFactorStreamIsNeverUsed) {
+    RecordedMessages recorded;
     ModelState state = default_state();
     state.nb_factors = 0;
     std::istringstream g(example_genotypes);
-    ASSERT_EQ(read_input(state, g, "alleles.txt", nullptr, "", "", false), 0);
+    ASSERT_EQ(read_input(state, g, "alleles.txt", nullptr, "", nullptr, recorded), 0);
     expect_consistent(state);
 
     std::ifstream missing(temp_path("no such file.txt"));
     std::istringstream g2(example_genotypes);
-    ASSERT_EQ(read_input(state, g2, "alleles.txt", &missing, "", "", false), 0);
+    ASSERT_EQ(read_input(state, g2, "alleles.txt", &missing, "", nullptr, recorded), 0);
     expect_consistent(state);
 }
 
-TEST(InputReading, ReportThatCannotBeCreated) {
-    ModelState state = default_state();
-    std::istringstream g(example_genotypes);
-    std::istringstream f(example_factors);
-    const std::string path = temp_path("no such folder/out_Verif.txt");
-    try {
-        read_input(state, g, "alleles.txt", &f, "factors.txt", path, true);
-        FAIL() << "no exception";
-    } catch (const CouldNotOpenFile& e) {
-        EXPECT_STREQ(e.what(), "Could not open file");
-        EXPECT_EQ(e.path, path);
-        EXPECT_FALSE(e.reason.empty());
-    }
-    EXPECT_EQ(g.tellg(), 0) << "nothing has been read";
-}
-
 TEST(InputReading, EachRunStartsEmpty) {
+    RecordedMessages recorded;
     ModelState state = default_state();
     std::istringstream g(example_genotypes);
     std::istringstream f(example_factors);
-    ASSERT_EQ(read_input(state, g, "alleles.txt", &f, "factors.txt", "", false), 0);
+    ASSERT_EQ(read_input(state, g, "alleles.txt", &f, "factors.txt", nullptr, recorded), 0);
     state.nb_factors = 0;
     std::istringstream g2("[populations]=0\n");
-    ASSERT_EQ(read_input(state, g2, "alleles.txt", nullptr, "", "", false), 0);
+    ASSERT_EQ(read_input(state, g2, "alleles.txt", nullptr, "", nullptr, recorded), 0);
     EXPECT_EQ(state.nb_locus, 0);
     EXPECT_TRUE(state.allele_freq.empty());
     expect_consistent(state);
@@ -203,7 +153,8 @@ TEST(InputReading, CountTooLargeForMemory) {
     const Outcome o = read(with_line(2, "[loci]=2000000000"), example_factors);
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.messages,
-              std::vector<std::string>{"Not enough memory for allele_freq bad allocation"});
+              std::vector<std::string>{
+                  "Not enough memory for allele_freq bad allocation\nalleles.txt, line 2"});
 }
 
 TEST(InputReading, Failures) {
@@ -218,13 +169,13 @@ TEST(InputReading, Failures) {
     const Case cases[] = {
         // Locus lines.
         {with_line(9, "1 18 2 9 9"), f, 2,
-         "Could not find allele count for population 2 at locus 2"},
+         "Could not find allele count for population 2 at locus 2\nalleles.txt, line 9"},
         {with_line(6, "1 20 3 10 6 4", with_line(5, "2 20 2 12 8")), f, 2,
-         "Could not find allele count for population 1 at locus 1"},
+         "Could not find allele count for population 1 at locus 1\nalleles.txt, line 5"},
         {with_line(7, "[pop]=2\n"), f, 2,
-         "Could not find allele count for population 2 at locus 1"},
+         "Could not find allele count for population 2 at locus 1\nalleles.txt, line 8"},
         {g.substr(0, g.size() - 12), f, 2,
-         "Could not find allele count for population 3 at locus 2"},
+         "Could not find allele count for population 3 at locus 2\nalleles.txt, line 12"},
         {with_line(11, "1 22 2 2 10"), f, 2,
          "alleles.txt, line 11: population 3, locus 1: 2 alleles, but population 1 has 3"},
         {with_crlf(with_line(11, "1 22 0")), f, 2,
@@ -256,14 +207,21 @@ TEST(InputReading, Failures) {
         {with_line(10, "[pop]=1"), f, 2,
          "alleles.txt, line 13: the file ends without a [pop] block for population 3"},
         // Allocation.
-        {with_line(2, "[loci]=-1"), f, 2, "Not enough memory for allele_freq bad allocation"},
-        {with_line(3, "[populations]=-3"), f, 2, "Not enough memory for pop_data bad allocation"},
+        {with_line(2, "[loci]=-1"), f, 2,
+         "Not enough memory for allele_freq bad allocation\nalleles.txt, line 2"},
+        {with_line(3, "[populations]=-3"), f, 2,
+         "Not enough memory for pop_data bad allocation\nalleles.txt, line 3"},
         {with_line(12, "2 22 -2 15 7"), f, 2,
-         "Not enough memory for pop[3locus[2].data_allele_countbad allocation"},
+         "Not enough memory for pop[3locus[2].data_allele_countbad allocation\nalleles.txt, line "
+         "12"},
         {g, f, -2, "Not enough memory for alpha_included bad allocation"},
         // Factors.
-        {g, f, 3, "Factor(s) missing in factor file."},
-        {g, "", 1, "Factor(s) missing in factor file."},
+        {g, f, 3,
+         "Factor(s) missing in factor file.\nfactors.txt, line 3: the file ends after 2 factors; 3 "
+         "are to be read"},
+        {g, "", 1,
+         "Factor(s) missing in factor file.\nfactors.txt, line 1: the file ends after 0 factors; 1 "
+         "is to be read"},
         {g, with_line(1, "[temperature]= 12.5 14.0", f), 2,
          "factors.txt, line 1: factor 1 has 2 values for 3 populations"},
         {g, with_line(2, "[altitude]= 200 high 850", f), 2,
@@ -294,9 +252,8 @@ TEST(InputReading, Failures) {
 // Every prefix and every single-byte change of the worked example either reads
 // into a consistent state or fails with one message; nothing else happens.
 TEST(InputReading, CutAndChangedFilesNeverBreakTheReader) {
-    const std::string path = temp_path("destruction_Verif.txt");
     auto check = [&](const std::string& genotypes, const std::string& factors) {
-        const Outcome o = read(genotypes, factors, default_state(), path);
+        const Outcome o = read(genotypes, factors, default_state());
         const std::string where = genotypes + "\n--\n" + factors;
         if (o.result == 0) {
             EXPECT_TRUE(o.messages.empty()) << where;

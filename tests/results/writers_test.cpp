@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "input/could_not_open.h"
 #include "results/freq_row.h"
 #include "results/pilot_report.h"
 #include "results/rate_file.h"
@@ -116,13 +115,6 @@ TEST(RateFile, MovesNeverRunReadZeroAndNoFactorColumns) {
     EXPECT_EQ(row.str(), "   0.00 0.00  0.00  1.00   0.00  \r\n");
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(PilotReport, TwoFactorsWithInteraction) {
     ModelState s = three_pops_two_factors_inter();
     s.var_prop_alpha = 0.5;
@@ -133,9 +125,9 @@ TEST(PilotReport, TwoFactorsWithInteraction) {
     s.var_alpha = {0.0231234, 0.0187, 0.0};
     s.mean_alpha_inter = 0.0;
     s.var_alpha_inter = 0.1;
-    const std::string path = ::testing::TempDir() + "pilot_report_test_prop.txt";
-    write_pilot_report(path, s);
-    EXPECT_EQ(read_file(path),
+    std::ostringstream out;
+    write_pilot_report(out, s);
+    EXPECT_EQ(out.str(),
               "Variance of alpha proposal: 0.500\r\n"
               "Variance of fst proposal: 0.720\r\n"
               "Variance of sigma proposal: 1.25\r\n"
@@ -144,14 +136,6 @@ TEST(PilotReport, TwoFactorsWithInteraction) {
               "Mean and variance alpha_2 RJ proposal: -0.153 , 0.0187\r\n"
               "Mean and variance alpha_inter RJ proposal: 0.00 , 0.100\r\n"
               "\r\n");
-    std::remove(path.c_str());
-}
-
-TEST(PilotReport, UnwritablePathIsReported) {
-    ModelState s = three_pops_two_factors_inter();
-    s.mean_alpha = {0, 0, 0};
-    s.var_alpha = {0, 0, 0};
-    EXPECT_THROW(write_pilot_report("/nonexistent-dir/x_prop.txt", s), CouldNotOpenFile);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "input/could_not_open.h"
-#include "input/show_message.h"
+#include "results/file_outputs.h"
+#include "run/run_record.h"
+#include "support/memory_outputs.h"
 
 namespace tarvek {
 namespace {
@@ -82,23 +83,18 @@ protected:
         settings.check_input = false;
         derive_settings(settings);
         seed(generator, 12345);
-        previous = set_message_handler([this](const std::string& t) { messages.push_back(t); });
     }
-    void TearDown() override {
-        set_message_handler(previous);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     fs::path out(const std::string& suffix) const { return dir / ("out" + suffix); }
-    bool run(RunMonitor& monitor) {
+    RunResult run(RunMonitor& monitor) {
         ModelState state;
-        return run_chain(state, settings, generator, monitor);
+        FileOutputs outputs(settings.outdir, settings.out_file);
+        return run_chain(state, settings, generator, monitor, outputs);
     }
 
     fs::path dir;
     RunSettings settings;
     MtGenerator generator;
-    std::vector<std::string> messages;
-    MessageHandler previous;
 };
 
 TEST_F(RunChain, RowsFallOnTheKeptIterations) {
@@ -119,8 +115,9 @@ TEST_F(RunChain, RowsFallOnTheKeptIterations) {
         derive_settings(settings);
         StopAtMonitor monitor;
         monitor.freq = true;
-        const bool sampled = run(monitor);
-        EXPECT_EQ(sampled, !c.rows.empty());
+        const RunResult result = run(monitor);
+        EXPECT_EQ(result.outcome, RunOutcome::completed);
+        EXPECT_EQ(result.sampling_reached, !c.rows.empty());
         std::vector<int> rows, freq_rows;
         for (const std::string& line : lines_of(out(".fst"))) rows.push_back(first_field(line));
         for (const std::string& line : lines_of(out(".frq"))) freq_rows.push_back(first_field(line));
@@ -135,7 +132,7 @@ TEST_F(RunChain, EveryRowIsWholeAndEndsWithCrLf) {
     StopAtMonitor monitor;
     monitor.rates = true;
     monitor.pilots = true;
-    ASSERT_TRUE(run(monitor));
+    ASSERT_TRUE(run(monitor).sampling_reached);
     const std::string text = read_file(out(".fst"));
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -201,7 +198,9 @@ TEST_F(RunChain, StopLeavesWhatTheEndingSays) {
         monitor.pilots = true;
         monitor.stop_phase = c.phase;
         monitor.stop_after = 3;
-        EXPECT_EQ(run(monitor), c.sampled) << c.phase;
+        const RunResult result = run(monitor);
+        EXPECT_EQ(result.outcome, RunOutcome::stopped) << c.phase;
+        EXPECT_EQ(result.sampling_reached, c.sampled) << c.phase;
         EXPECT_EQ(fs::exists(out(".fst")), c.main_exists) << c.phase;
         if (c.main_exists) {
             EXPECT_EQ(!lines_of(out(".fst")).empty(), c.has_rows) << c.phase;
@@ -218,7 +217,7 @@ TEST_F(RunChain, NoToOverwriteTouchesNothing) {
     StopAtMonitor monitor;
     monitor.overwrite = false;
     monitor.rates = true;
-    EXPECT_FALSE(run(monitor));
+    EXPECT_EQ(run(monitor).outcome, RunOutcome::not_overwritten);
     EXPECT_EQ(read_file(out(".fst")), "old rows\r\n");
     EXPECT_FALSE(fs::exists(out("_AccRte.txt")));
     EXPECT_EQ(monitor.start_enabled, 1);
@@ -228,10 +227,13 @@ TEST_F(RunChain, ReadingFailureDeletesTheOldResultsOnly) {
     std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
     std::ofstream(dir / "alleles.txt", std::ios::binary) << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
     StopAtMonitor monitor;
-    EXPECT_FALSE(run(monitor));
+    EXPECT_EQ(run(monitor).outcome, RunOutcome::bad_input);
     EXPECT_FALSE(fs::exists(out(".fst")));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Could not find allele count for population 1 at locus 1");
+    EXPECT_FALSE(fs::exists(out("_run.txt")));
+    EXPECT_EQ(monitor.messages, std::vector<std::string>{
+                                    "Could not find allele count for population 1 at locus 1\n" +
+                                    settings.genotypes + ", line 4"});
+    EXPECT_EQ(monitor.start_enabled, 1);
 }
 
 TEST_F(RunChain, BadSettingsAreRefusedBeforeAnyFileIsTouched) {
@@ -240,15 +242,95 @@ TEST_F(RunChain, BadSettingsAreRefusedBeforeAnyFileIsTouched) {
     bad.interval = 0;
     StopAtMonitor monitor;
     ModelState state;
-    EXPECT_FALSE(run_chain(state, bad, generator, monitor));
-    EXPECT_EQ(read_file(out(".fst")), "old rows\r\n");
-    EXPECT_EQ(messages.size(), 1u);
+    testing::MemoryOutputs outputs;
+    outputs.existing.insert(ResultFile::main_results);
+    EXPECT_EQ(run_chain(state, bad, generator, monitor, outputs).outcome, RunOutcome::bad_settings);
+    EXPECT_TRUE(outputs.opened.empty());
+    EXPECT_TRUE(outputs.exists(ResultFile::main_results));
+    EXPECT_EQ(monitor.messages.size(), 1u);
+    EXPECT_EQ(monitor.start_enabled, 1);
 }
 
-TEST_F(RunChain, MissingInputFileThrows) {
+TEST_F(RunChain, FilesThatCannotBeOpenedEndTheRunWithTheirPath) {
     settings.genotypes = (dir / "missing.txt").string();
     StopAtMonitor monitor;
-    EXPECT_THROW(run(monitor), CouldNotOpenFile);
+    EXPECT_EQ(run(monitor).outcome, RunOutcome::could_not_open);
+    EXPECT_EQ(monitor.messages, std::vector<std::string>{"Could not open file\n" +
+                                                         settings.genotypes +
+                                                         ": No such file or directory"});
+
+    // A results file: the one that failed is named, those open are closed.
+    for (ResultFile file : {ResultFile::check_report, ResultFile::pilot_report,
+                            ResultFile::main_results, ResultFile::allele_frequencies}) {
+        settings.genotypes = (dir / "alleles.txt").string();
+        settings.check_input = true;
+        StopAtMonitor again;
+        again.pilots = again.freq = again.rates = true;
+        ModelState state;
+        testing::MemoryOutputs outputs;
+        outputs.unopenable.insert(file);
+        EXPECT_EQ(run_chain(state, settings, generator, again, outputs).outcome,
+                  RunOutcome::could_not_open);
+        ASSERT_EQ(again.messages.size(), 1u);
+        EXPECT_EQ(again.messages[0], "Could not open file\n" + outputs.path(file) +
+                                         ": refused by the test");
+        for (ResultFile f : every_result_file) EXPECT_FALSE(outputs.is_open(f));
+        EXPECT_TRUE(state.pop_data.empty()) << "arrays released";
+    }
+}
+
+TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
+    struct ReportMonitor : StopAtMonitor {
+        std::vector<std::string> shown;
+        void show_report(const std::string& path) override { shown.push_back(path); }
+    };
+    settings.check_input = true;
+    ReportMonitor monitor;
+    testing::MemoryOutputs outputs;
+    ModelState state;
+    EXPECT_EQ(run_chain(state, settings, generator, monitor, outputs).outcome,
+              RunOutcome::completed);
+    EXPECT_EQ(monitor.shown, std::vector<std::string>{outputs.path(ResultFile::check_report)});
+    EXPECT_EQ(outputs.text(ResultFile::check_report).rfind("Summary of parameters", 0), 0u);
+
+    // Reading fails: the report holds what was read, and nobody is shown it.
+    std::ofstream(dir / "alleles.txt", std::ios::binary) << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+    ReportMonitor failed;
+    testing::MemoryOutputs failed_outputs;
+    EXPECT_EQ(run_chain(state, settings, generator, failed, failed_outputs).outcome,
+              RunOutcome::bad_input);
+    EXPECT_TRUE(failed.shown.empty());
+    EXPECT_NE(failed_outputs.text(ResultFile::check_report).find("There are 1 loci."),
+              std::string::npos);
+}
+
+TEST_F(RunChain, RowsCaptureInMemoryAsOnDiskWithTheRunRecord) {
+    settings.seed = 99;
+    settings.nr_out = 20;  // a main phase long enough for the acceptance-rate file
+    derive_settings(settings);
+    seed(generator, settings.seed);
+    StopAtMonitor monitor;
+    monitor.freq = monitor.rates = monitor.pilots = true;
+    settings.pilots = settings.acct_rate = settings.allele_freq = true;
+    ASSERT_EQ(run(monitor).outcome, RunOutcome::completed);
+
+    seed(generator, settings.seed);
+    StopAtMonitor again;
+    again.freq = again.rates = again.pilots = true;
+    testing::MemoryOutputs outputs;
+    ModelState state;
+    ASSERT_EQ(run_chain(state, settings, generator, again, outputs).outcome,
+              RunOutcome::completed);
+    for (ResultFile file : {ResultFile::main_results, ResultFile::allele_frequencies,
+                            ResultFile::acceptance_rates, ResultFile::pilot_report,
+                            ResultFile::run_record}) {
+        EXPECT_EQ(outputs.text(file), read_file(out(result_suffix(file))))
+            << result_suffix(file);
+        EXPECT_EQ(outputs.handed_on(file), outputs.text(file)) << result_suffix(file);
+    }
+    const std::string record = outputs.text(ResultFile::run_record);
+    EXPECT_NE(record.find("seed: 99\r\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("command: " + equivalent_command(settings) + "\r\n"), std::string::npos);
 }
 
 TEST_F(RunChain, NoFactorsNeedsNoFactorFile) {
@@ -256,7 +338,7 @@ TEST_F(RunChain, NoFactorsNeedsNoFactorFile) {
     settings.inter_requested = false;
     settings.factors = (dir / "missing.txt").string();
     StopAtMonitor monitor;
-    EXPECT_TRUE(run(monitor));
+    EXPECT_TRUE(run(monitor).sampling_reached);
     for (const std::string& line : lines_of(out(".fst"))) {
         std::istringstream fields(line);
         int n = 0;

@@ -55,8 +55,9 @@ TEST(StartingValues, DrawsEveryParameterInStreamOrderFromTheSaturatedModel) {
         MtGenerator g;
         seed(g, 50);
         const MtGenerator start = g;
-        testing::CountingMonitor monitor;
-        draw_starting_values(s, g, monitor);
+        testing::CountingPump monitor;
+        KeptTerms kept;
+        draw_starting_values(s, kept, g, monitor);
 
         EXPECT_EQ(s.model_index, c.model);
         EXPECT_EQ(s.inter_included, c.inter_requested ? 1 : 0);
@@ -67,7 +68,7 @@ TEST(StartingValues, DrawsEveryParameterInStreamOrderFromTheSaturatedModel) {
         expect_replayed(s, start);
         EXPECT_EQ(monitor.events, 2 * 2);
         ModelState again = s;
-        EXPECT_TRUE(testing::same_ext(s.log_lik, log_likelihood(again, monitor)));
+        EXPECT_TRUE(testing::same_ext(s.log_lik, log_likelihood(again, kept, monitor)));
     }
 }
 

@@ -20,7 +20,7 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingMonitor;
+using testing::CountingPump;
 using testing::make_state;
 using testing::same_chain;
 
@@ -134,11 +134,11 @@ ModelState data_with_zeros() {
     return s;
 }
 
-void optimised_iteration(ModelState& s, MtGenerator& g, RunMonitor& monitor) {
+void optimised_iteration(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& monitor) {
     update_sigma2(s, g);
     update_coefficients(s, g);
-    update_theta(s, g, monitor);
-    update_allele_freq(s, g, monitor);
+    update_theta(s, kept, g, monitor);
+    update_allele_freq(s, kept, g, monitor);
     jump_model(s, g);
 }
 
@@ -156,9 +156,11 @@ TEST(KeptTerms, KernelsAreBitIdenticalToTheLiteralFormulas) {
     MtGenerator g_fast, g_plain;
     seed(g_fast, 2718);
     seed(g_plain, 2718);
-    SilentMonitor monitor;
-    draw_starting_values(fast, g_fast, monitor);
-    draw_starting_values(plain, g_plain, monitor);
+    NoEvents monitor;
+    KeptTerms kept;
+    KeptTerms unused;  // the literal moves keep no terms
+    draw_starting_values(fast, kept, g_fast, monitor);
+    draw_starting_values(plain, unused, g_plain, monitor);
     plain.log_lik = literal_log_likelihood(plain);
     ASSERT_TRUE(same_chain(fast, plain));
 
@@ -172,10 +174,10 @@ TEST(KeptTerms, KernelsAreBitIdenticalToTheLiteralFormulas) {
                 s->var_prop_p = scales[t / 1000][1];
             }
         }
-        optimised_iteration(fast, g_fast, monitor);
+        optimised_iteration(fast, kept, g_fast, monitor);
         literal_iteration(plain, g_plain);
         if (t % 700 == 0) {
-            fast.log_lik = log_likelihood(fast, monitor);
+            fast.log_lik = log_likelihood(fast, kept, monitor);
             plain.log_lik = literal_log_likelihood(plain);
         }
         ASSERT_TRUE(same_chain(fast, plain)) << "iteration " << t;
@@ -195,11 +197,12 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         std::function<void(ModelState&, MtGenerator&)> move;
         std::function<double(const ModelState&)> accepted;
     };
-    SilentMonitor monitor;
+    NoEvents monitor;
+    KeptTerms kept;
     const std::vector<Case> cases = {
-        {"theta", [&](ModelState& s, MtGenerator& g) { update_theta(s, g, monitor); },
+        {"theta", [&](ModelState& s, MtGenerator& g) { update_theta(s, kept, g, monitor); },
          [](const ModelState& s) { return s.acc_theta[0]; }},
-        {"allele_freq", [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, g, monitor); },
+        {"allele_freq", [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g, monitor); },
          [](const ModelState& s) { return s.acc_p; }},
         {"coefficients", update_coefficients,
          [](const ModelState& s) {
@@ -216,23 +219,23 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         s.var_alpha = {2.0, 2.0, 0.0};
         MtGenerator g;
         seed(g, 31);
-        draw_starting_values(s, g, monitor);
+        draw_starting_values(s, kept, g, monitor);
         int rejected = 0;
         for (int t = 0; t < 400; ++t) {
             const ModelState before = s;
-            const ext kept_before = s.kept.allele_term[2];
+            const ext kept_before = kept.allele_term[2];
             c.move(s, g);
             if (c.accepted(s) != c.accepted(before)) continue;
             ++rejected;
             ASSERT_TRUE(same_chain(s, before)) << c.name << " step " << t;
-            ASSERT_TRUE(testing::same_ext(s.kept.allele_term[2], kept_before)) << c.name;
+            ASSERT_TRUE(testing::same_ext(kept.allele_term[2], kept_before)) << c.name;
         }
         EXPECT_GT(rejected, 20) << c.name;
         EXPECT_LT(rejected, 390) << c.name;
         // The kept terms still describe the state.
-        EXPECT_TRUE(testing::same_ext(s.kept.pop_term[0], pop_term(s, 0, 0))) << c.name;
+        EXPECT_TRUE(testing::same_ext(kept.pop_term[0], pop_term(s, 0, 0))) << c.name;
         for (int32_t k = 0; k < 4; ++k)
-            EXPECT_TRUE(testing::same_ext(s.kept.allele_term[k], allele_term(s, 0, 0, k)))
+            EXPECT_TRUE(testing::same_ext(kept.allele_term[k], allele_term(s, 0, 0, k)))
                 << c.name;
     }
 }

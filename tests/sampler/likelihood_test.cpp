@@ -4,12 +4,13 @@
 
 #include <cmath>
 
+#include "sampler/kept_terms.h"
 #include "support/state_builder.h"
 
 namespace tarvek {
 namespace {
 
-using testing::CountingMonitor;
+using testing::CountingPump;
 using testing::make_state;
 
 TEST(LnFactorial, SmallArgumentsCacheAndLargeArguments) {
@@ -47,12 +48,13 @@ TEST(Likelihood, OneLocusOnePopulationIsTheDirichletMultinomialProbability) {
     ModelState s = make_state({{{3, 5}}}, {});
     s.theta[0] = 2.7;
     s.allele_freq[0].allele = {0.3, 0.7};
-    CountingMonitor monitor;
+    CountingPump monitor;
+    KeptTerms kept;
     const double th = 2.7, p0 = 0.3, p1 = 0.7;
     const double expected = std::lgamma(9.0) - std::lgamma(4.0) - std::lgamma(6.0) +
                             std::lgamma(th) - std::lgamma(8 + th) + std::lgamma(3 + th * p0) -
                             std::lgamma(th * p0) + std::lgamma(5 + th * p1) - std::lgamma(th * p1);
-    EXPECT_NEAR(static_cast<double>(log_likelihood(s, monitor)), expected, 1e-9);
+    EXPECT_NEAR(static_cast<double>(log_likelihood(s, kept, monitor)), expected, 1e-9);
     EXPECT_EQ(monitor.events, 1);
 }
 
@@ -69,8 +71,9 @@ TEST(Likelihood, FullSumIsTheTermsInLocusThenPopulationOrder) {
                 expected = expected + allele_term(s, i, j, k);
         }
     }
-    CountingMonitor monitor;
-    EXPECT_TRUE(testing::same_ext(log_likelihood(s, monitor), expected));
+    CountingPump monitor;
+    KeptTerms kept;
+    EXPECT_TRUE(testing::same_ext(log_likelihood(s, kept, monitor), expected));
     EXPECT_EQ(monitor.events, 6);
     // An allele a population does not carry contributes exactly nothing.
     EXPECT_EQ(allele_term(s, 0, 1, 0), 0);
@@ -78,8 +81,9 @@ TEST(Likelihood, FullSumIsTheTermsInLocusThenPopulationOrder) {
 
 TEST(Likelihood, NoLociGiveZero) {
     ModelState s = make_state({{}, {}}, {});
-    CountingMonitor monitor;
-    EXPECT_EQ(log_likelihood(s, monitor), 0);
+    CountingPump monitor;
+    KeptTerms kept;
+    EXPECT_EQ(log_likelihood(s, kept, monitor), 0);
     EXPECT_EQ(monitor.events, 0);
 }
 

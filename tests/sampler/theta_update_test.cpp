@@ -8,7 +8,7 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingMonitor;
+using testing::CountingPump;
 
 ModelState three_populations() {
     ModelState s =
@@ -23,25 +23,27 @@ ModelState three_populations() {
 TEST(ThetaUpdate, ZeroScaleAcceptsEveryStepAndKeepsTheta) {
     ModelState s = three_populations();
     s.var_prop_theta = 0;
-    CountingMonitor monitor;
-    s.log_lik = log_likelihood(s, monitor);
+    CountingPump monitor;
+    KeptTerms kept;
+    s.log_lik = log_likelihood(s, kept, monitor);
     const ModelState before = s;
     MtGenerator g;
     seed(g, 5);
-    update_theta(s, g, monitor);
+    update_theta(s, kept, g, monitor);
     EXPECT_EQ(s.theta, before.theta);
     EXPECT_EQ(s.acc_theta, std::vector<double>(3, 1.0));
 }
 
 TEST(ThetaUpdate, UsesThreeWordsAndTwoEventsPerLocusForEachPopulation) {
     ModelState s = three_populations();
-    CountingMonitor monitor;
-    s.log_lik = log_likelihood(s, monitor);
+    CountingPump monitor;
+    KeptTerms kept;
+    s.log_lik = log_likelihood(s, kept, monitor);
     monitor.events = 0;
     MtGenerator g;
     seed(g, 6);
     const MtGenerator start = g;
-    update_theta(s, g, monitor);
+    update_theta(s, kept, g, monitor);
     EXPECT_EQ(testing::words_used(start, g), 3 * 3);
     EXPECT_EQ(monitor.events, 2 * 2 * 3);
 }

@@ -24,12 +24,13 @@ TEST(AlleleFreqUpdateStats, FrequenciesKeepTheirDirichletPrior) {
     std::mt19937_64 rng(501);
     MtGenerator g;
     seed(g, 502);
-    SilentMonitor monitor;
+    NoEvents monitor;
+    KeptTerms kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, rng, monitor);
-            update_allele_freq(m, g, monitor);
+            redraw_counts(m, kept, rng, monitor);
+            update_allele_freq(m, kept, g, monitor);
         },
         checks, 300'000);
     EXPECT_EQ(s.allele_freq[3].allele, std::vector<double>{1.0});

@@ -46,15 +46,16 @@ TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
     std::mt19937_64 rng(601);
     MtGenerator g;
     seed(g, 602);
-    SilentMonitor monitor;
+    NoEvents monitor;
+    KeptTerms kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, rng, monitor);
+            redraw_counts(m, kept, rng, monitor);
             update_sigma2(m, g);
             update_coefficients(m, g);
-            update_theta(m, g, monitor);
-            update_allele_freq(m, g, monitor);
+            update_theta(m, kept, g, monitor);
+            update_allele_freq(m, kept, g, monitor);
             jump_model(m, g);
         },
         checks, 300'000);

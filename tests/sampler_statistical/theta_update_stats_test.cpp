@@ -28,12 +28,13 @@ TEST(ThetaUpdateStats, LnThetaKeepsItsNormalPrior) {
     std::mt19937_64 rng(401);
     MtGenerator g;
     seed(g, 402);
-    SilentMonitor monitor;
+    NoEvents monitor;
+    KeptTerms kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, rng, monitor);
-            update_theta(m, g, monitor);
+            redraw_counts(m, kept, rng, monitor);
+            update_theta(m, kept, g, monitor);
         },
         checks, 200'000);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "input/model_state.h"
+#include "sampler/kept_terms.h"
 #include "sampler/likelihood.h"
 #include "support/distributions.h"
 
@@ -115,8 +116,8 @@ inline void add_freq_checks(std::vector<PriorCheck>& checks, const ModelState& s
 
 // Redraws every count from the Dirichlet-multinomial law of the current theta
 // and frequencies (a Polya urn), keeping each sample size, and recomputes
-// log_lik in full as the driver does.
-inline void redraw_counts(ModelState& s, std::mt19937_64& rng, RunMonitor& monitor) {
+// log_lik and the kept terms in full.
+inline void redraw_counts(ModelState& s, KeptTerms& kept, std::mt19937_64& rng, EventPump& pump) {
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -133,16 +134,15 @@ inline void redraw_counts(ModelState& s, std::mt19937_64& rng, RunMonitor& monit
             }
         }
     }
-    s.kept.valid = false;
-    s.log_lik = log_likelihood(s, monitor);
+    s.log_lik = log_likelihood(s, kept, pump);
 }
 
 // Draws ln theta[j] from Normal(mu[j], sigma2): the data of the regression.
+// Kept likelihood terms no longer describe the state afterwards.
 inline void redraw_theta(ModelState& s, std::mt19937_64& rng) {
     std::normal_distribution<double> normal;
     for (int32_t j = 0; j < s.nb_pop; ++j)
         s.theta[j] = std::exp(s.mu[j] + std::sqrt(s.sigma2) * normal(rng));
-    s.kept.valid = false;
 }
 
 }  // namespace tarvek::testing

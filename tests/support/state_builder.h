@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/model_state.h"
-#include "run/run_monitor.h"
+#include "sampler/event_pump.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek::testing {
@@ -62,8 +62,8 @@ inline ModelState make_state(const Counts& counts, const std::vector<std::vector
     return s;
 }
 
-// A monitor that counts process_events calls.
-class CountingMonitor : public SilentMonitor {
+// An event pump that counts its calls.
+class CountingPump : public EventPump {
   public:
     int64_t events = 0;
     void process_events() override { ++events; }

@@ -1,4 +1,4 @@
-#include "results/results_reader.h"
+#include "summary/results_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "input/text_scan.h"
-#include "results/model_terms.h"
-#include "run/run_settings.h"
+#include "summary/model_terms.h"
+#include "sampler/model_jump.h"
 
 namespace tarvek {
 
@@ -44,29 +44,19 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     return fields;
 }
 
-std::string field_name(const ResultsTable& t, size_t field) {
-    const size_t pops = static_cast<size_t>(t.nb_pop);
-    if (field == 0) return "iteration";
-    if (field == 1) return "sigma2";
-    if (field == 2) return "log_lik";
-    if (field < 3 + pops) return "F of population " + to_string(field - 2);
-    if (field == 3 + pops) return "model number";
-    if (field == 4 + pops) return "a0";
-    const size_t k = field - 5 - pops;
-    return k < static_cast<size_t>(t.factors.nb_factors) ? "alpha_" + to_string(k + 1) : "a_inter";
-}
-
 // A term outside the row's model has its coefficient held at 0; a row that
 // breaks this was split into the wrong columns.
 std::string out_of_model_problem(const ResultsTable& t,
                                  const std::vector<std::string_view>& fields) {
-    const size_t pops = static_cast<size_t>(t.nb_pop);
+    const ResultLayout layout{t.nb_pop, t.factors};
     const int32_t model = t.model.back();
     for (int32_t term = 0; term < term_count(t.factors); ++term) {
         const size_t k = static_cast<size_t>(term);
         if (term_in_model(model, term, t.factors) || t.coefficient[k].back() == 0) continue;
-        return "field " + to_string(6 + pops + k) + " (" + field_name(t, 5 + pops + k) + ") is " +
-               token_at(fields[5 + pops + k], 0) + " but model " + to_string(model) +
+        const ColumnAt column = coefficient_column(term, t.factors);
+        const int32_t f = field_of(layout, column);
+        return "field " + to_string(f + 1) + " (" + column_description(column) + ") is " +
+               token_at(fields[static_cast<size_t>(f)], 0) + " but model " + to_string(model) +
                " leaves its term out, which holds it at 0";
     }
     return {};
@@ -74,42 +64,52 @@ std::string out_of_model_problem(const ResultsTable& t,
 
 // Checks and stores one row; an empty string when it fits, else what is wrong.
 std::string store_row(ResultsTable& t, const std::vector<std::string_view>& fields) {
-    const size_t pops = static_cast<size_t>(t.nb_pop);
+    const ResultLayout layout{t.nb_pop, t.factors};
     const int64_t models = int64_t{1} << t.factors.nb_factors;
     for (size_t f = 0; f < fields.size(); ++f) {
-        const bool whole = f == 0 || f == 3 + pops;
+        const ColumnAt column = column_at(layout, static_cast<int32_t>(f));
+        const bool whole = is_whole(column.kind);
         size_t pos = 0;
         int32_t count = 0;
         double value = 0;
         const Scan scan =
             whole ? scan_int(fields[f], pos, count) : scan_real(fields[f], pos, value);
-        const std::string what = "field " + to_string(f + 1) + " (" + field_name(t, f) + ") is " +
-                                 token_at(fields[f], 0);
+        const std::string what = "field " + to_string(f + 1) + " (" + column_description(column) +
+                                 ") is " + token_at(fields[f], 0);
         if (scan != Scan::ok || pos != fields[f].size()) {
             return what + (whole ? ", expected a whole number" : ", expected a number");
         }
-        if (f == 0) {
-            t.iteration.push_back(count);
-        } else if (f == 1) {
-            t.sigma2.push_back(value);
-        } else if (f == 2) {
-            t.log_lik.push_back(value);
-        } else if (f < 3 + pops) {
-            if (!(value > 0 && value <= 1))
-                return what + ", expected a value above 0 and at most 1";
-            t.F[f - 3].push_back(value);
-        } else if (f == 3 + pops) {
-            const bool fits =
-                (count >= 1 && count <= models) || (t.factors.interaction && count == 5);
-            if (!fits) {
-                return what + ", expected a model number from 1 to " +
-                       to_string(t.factors.interaction ? 5 : models);
-            }
-            t.model.push_back(count);
-        } else if (f == 4 + pops) {
-            t.a0.push_back(value);
-        } else {
-            t.coefficient[f - 5 - pops].push_back(value);
+        switch (column.kind) {
+            case Column::iteration:
+                t.iteration.push_back(count);
+                break;
+            case Column::sigma2:
+                t.sigma2.push_back(value);
+                break;
+            case Column::log_lik:
+                t.log_lik.push_back(value);
+                break;
+            case Column::F:
+                if (!(value > 0 && value <= 1))
+                    return what + ", expected a value above 0 and at most 1";
+                t.F[static_cast<size_t>(column.index)].push_back(value);
+                break;
+            case Column::model:
+                if (!((count >= 1 && count <= models) || (t.factors.interaction && count == 5))) {
+                    return what + ", expected a model number from 1 to " +
+                           to_string(t.factors.interaction ? 5 : models);
+                }
+                t.model.push_back(count);
+                break;
+            case Column::a0:
+                t.a0.push_back(value);
+                break;
+            case Column::alpha:
+                t.coefficient[static_cast<size_t>(column.index)].push_back(value);
+                break;
+            case Column::a_inter:
+                t.coefficient[static_cast<size_t>(t.factors.nb_factors)].push_back(value);
+                break;
         }
     }
     return out_of_model_problem(t, fields);
@@ -131,15 +131,15 @@ LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::st
         return {name + ": " + to_string(columns.nb_factors) + " factors are more than the " +
                 to_string(max_factors) + " a model number can describe"};
     }
-    const int32_t terms = columns.nb_factors + (columns.interaction ? 1 : 0);
+    const int32_t terms = term_count(columns);
     const std::string at_line = name + ", line ";
     const std::vector<std::string_view> first = fields_of(lines[0]);
-    t.nb_pop = static_cast<int32_t>(first.size()) - 5 - terms;
+    t.nb_pop = populations_in(static_cast<int32_t>(first.size()), columns);
     if (t.nb_pop < 1) {
         return {at_line + "1: " + to_string(first.size()) + " fields are too few for a row with " +
                 to_string(columns.nb_factors) + " factors" +
                 (columns.interaction ? " and the interaction" : "") + " (at least " +
-                to_string(6 + terms) + ")"};
+                to_string(column_count({1, columns})) + ")"};
     }
     t.F.resize(static_cast<size_t>(t.nb_pop));
     t.coefficient.resize(static_cast<size_t>(terms));

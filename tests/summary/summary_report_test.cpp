@@ -1,4 +1,4 @@
-#include "results/summary_report.h"
+#include "summary/summary_report.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "results/results_reader.h"
+#include "summary/results_reader.h"
 
 namespace tarvek {
-
-// Number of coefficient terms: the factors, and the interaction when present.
-int32_t term_count(FactorColumns columns);
 
 // Whether model number `model` holds term `term`. Model 1 holds nothing; model
 // 1 + sum 2^k f_k holds the factors k with f_k = 1; with the interaction

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "results/results_reader.h"
-#include "results/sample_stats.h"
+#include "summary/results_reader.h"
+#include "summary/sample_stats.h"
 
 namespace tarvek {
 

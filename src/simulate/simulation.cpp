@@ -1,9 +1,10 @@
-#include "run/simulation.h"
+#include "simulate/simulation.h"
 
 #include <cmath>
 
 #include "input/factor_file.h"
 #include "results/number_format.h"
+#include "sampler/model_jump.h"
 
 namespace tarvek {
 
@@ -60,7 +61,8 @@ std::string simulation_problem(const SimulationSettings& s) {
     if (s.min_alleles < 2 || s.max_alleles < s.min_alleles)
         return "Alleles per locus must be a range MIN-MAX with 2 <= MIN <= MAX.";
     if (s.sample_size < 1) return "The sample size must be at least 1.";
-    if (s.factors < 0 || s.factors > 30) return "The number of factors must be from 0 to 30.";
+    if (s.factors < 0 || s.factors > max_factors)
+        return "The number of factors must be from 0 to " + std::to_string(max_factors) + ".";
     if (static_cast<int32_t>(s.alpha.size()) > s.factors)
         return "More effects (--alpha) than factors.";
     if (s.a_inter != 0 && s.factors != 2) return "An interaction needs exactly 2 factors.";
@@ -147,7 +149,8 @@ void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const
     out << "{\n  \"seed\": " << seed_value << ",\n  \"populations\": " << s.populations
         << ",\n  \"loci\": " << s.loci << ",\n  \"sample_size\": " << s.sample_size
         << ",\n  \"a0\": " << num(s.a0) << ",\n  \"alpha\": ";
-    json_array(out, s.factors, [&](size_t k) { out << num(coefficient(s, k)); });
+    json_array(out, static_cast<size_t>(s.factors),
+               [&](size_t k) { out << num(coefficient(s, static_cast<int32_t>(k))); });
     out << ",\n  \"a_inter\": " << num(s.a_inter) << ",\n  \"sigma2\": " << num(s.sigma2)
         << ",\n  \"model\": " << model << ",\n  \"theta\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(d.theta[j]); });

@@ -11,14 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvek {
+#include "results/result_columns.h"
 
-// The coefficient columns at the end of a row. A row alone cannot tell the
-// populations from the factors: the caller says how many factors there are.
-struct FactorColumns {
-    int32_t nb_factors = 0;    // alpha columns, one per factor
-    bool interaction = false;  // a last a_inter column (needs 2 factors)
-};
+namespace tarvek {
 
 // The rows of one results file, column by column.
 struct ResultsTable {

@@ -1,4 +1,4 @@
-#include "results/convergence.h"
+#include "summary/convergence.h"
 
 #include <gtest/gtest.h>
 

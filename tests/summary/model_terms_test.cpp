@@ -1,4 +1,4 @@
-#include "results/model_terms.h"
+#include "summary/model_terms.h"
 
 #include <gtest/gtest.h>
 

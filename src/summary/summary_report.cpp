@@ -1,10 +1,10 @@
-#include "results/summary_report.h"
+#include "summary/summary_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 
-#include "results/model_terms.h"
+#include "summary/model_terms.h"
 #include "results/number_format.h"
 
 namespace tarvek {

@@ -1,10 +1,6 @@
-#include "results/model_terms.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
-
-int32_t term_count(FactorColumns columns) {
-    return columns.nb_factors + (columns.interaction ? 1 : 0);
-}
 
 bool term_in_model(int32_t model, int32_t term, FactorColumns columns) {
     if (columns.interaction && model == 5) return term <= 2;
@@ -34,7 +30,7 @@ std::string model_label(int32_t model, FactorColumns columns,
 }
 
 std::string coefficient_name(int32_t term, FactorColumns columns) {
-    return term == columns.nb_factors ? "a_inter" : "alpha_" + std::to_string(term + 1);
+    return column_name(coefficient_column(term, columns));
 }
 
 }  // namespace tarvek

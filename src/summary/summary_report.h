@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "results/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 namespace tarvek {
 

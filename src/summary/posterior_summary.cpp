@@ -1,11 +1,11 @@
-#include "results/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "results/convergence.h"
-#include "results/model_terms.h"
+#include "summary/convergence.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
 
@@ -141,7 +141,7 @@ PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
     for (int32_t k = 0; k < terms; ++k) s.terms.push_back(term_share(chains, k, names));
 
     s.quantities.push_back(
-        summarize_quantity("a0", "", column_chains(chains, [](const auto& t) { return t.a0; })));
+        summarize_quantity(column_name({Column::a0}), "", column_chains(chains, [](const auto& t) { return t.a0; })));
     for (int32_t k = 0; k < terms; ++k) {
         const Chains draws =
             column_chains(chains, [k](const auto& t) { return coefficient_draws(t, k); });
@@ -149,11 +149,11 @@ PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
                                                   term_label(names, k, s.factors), draws));
     }
     s.quantities.push_back(summarize_quantity(
-        "sigma2", "", column_chains(chains, [](const auto& t) { return t.sigma2; })));
+        column_name({Column::sigma2}), "", column_chains(chains, [](const auto& t) { return t.sigma2; })));
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const size_t pop = static_cast<size_t>(j);
         s.quantities.push_back(
-            summarize_quantity("F_" + std::to_string(j + 1), "",
+            summarize_quantity(column_name({Column::F, j}), "",
                                column_chains(chains, [pop](const auto& t) { return t.F[pop]; })));
     }
     add_warnings(s);

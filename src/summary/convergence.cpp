@@ -1,4 +1,4 @@
-#include "results/convergence.h"
+#include "summary/convergence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "results/sample_stats.h"
+#include "summary/sample_stats.h"
 
 namespace tarvek {
 
@@ -114,15 +114,16 @@ double effective_size(const Chains& chains) {
     const size_t m = chains.size();
     const long n = m == 0 ? 0 : static_cast<long>(chains[0].size());
     if (m == 0 || n < 4 || shortest(chains) != static_cast<size_t>(n)) return not_a_number;
+    const double draws_per_chain = static_cast<double>(n);
     std::vector<std::vector<double>> acov;
     std::vector<double> means, variances;
     for (const std::vector<double>& c : chains) {
         acov.push_back(autocovariance(c));
         means.push_back(sample_mean(c));
-        variances.push_back(acov.back()[0] * n / (n - 1.0));
+        variances.push_back(acov.back()[0] * draws_per_chain / (draws_per_chain - 1.0));
     }
     const double mean_var = sample_mean(variances);
-    double var_plus = mean_var * (n - 1.0) / n;
+    double var_plus = mean_var * (draws_per_chain - 1.0) / draws_per_chain;
     if (m > 1) var_plus += std::pow(sample_sd(means), 2);
     if (!(var_plus > 0)) return not_a_number;
     // Autocorrelation at lag t combined over the chains.
@@ -147,7 +148,7 @@ double effective_size(const Chains& chains) {
         t += 2;
     }
     if (even > 0) rho_hat[static_cast<size_t>(t + 1)] = even;
-    const double draws = static_cast<double>(m) * n;
+    const double draws = static_cast<double>(m) * draws_per_chain;
     return draws / std::max(autocorrelation_time(rho_hat, t), 1 / std::log10(draws));
 }
 

@@ -1,4 +1,4 @@
-#include "results/results_reader.h"
+#include "summary/results_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "results/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 #include <gtest/gtest.h>
 

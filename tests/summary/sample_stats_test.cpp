@@ -1,4 +1,4 @@
-#include "results/sample_stats.h"
+#include "summary/sample_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+// Everything one run works with, handed to the phases of the run driver.
+#pragma once
+
+#include "input/model_state.h"
+#include "results/run_outputs.h"
+#include "run/progress.h"
+#include "run/run_monitor.h"
+#include "run/run_settings.h"
+#include "sampler/kept_terms.h"
+#include "sampler/mt_generator.h"
+
+namespace tarvek {
+
+struct RunContext {
+    ModelState& state;            // the data and the chain
+    KeptTerms kept;               // the likelihood terms of the chain's state, beside it
+    const RunSettings& settings;  // counts, switches and names of the run
+    MtGenerator& generator;       // the program's one random generator
+    RunMonitor& monitor;          // the window, or what stands in for it
+    RunOutputs& outputs;          // the results files
+    Progress progress;            // the gauge and the time left
+};
+
+}  // namespace tarvek

@@ -1,0 +1,21 @@
+// How a run ended. The programs map it to what they do next: the command line
+// to its exit code, the window to plotting the results or ending.
+#pragma once
+
+namespace tarvek {
+
+enum class RunOutcome {
+    completed,        // every iteration ran
+    stopped,          // a stop request ended the run early; the rows written are whole
+    not_overwritten,  // No to the overwrite question: no file was touched
+    bad_settings,     // the settings were refused (message shown)
+    bad_input,        // an input file could not be read (message shown)
+    could_not_open,   // a file could not be opened or created (message shown)
+};
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::completed;
+    bool sampling_reached = false;  // an iteration above the burn-in began
+};
+
+}  // namespace tarvek

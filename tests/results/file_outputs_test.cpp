@@ -1,0 +1,72 @@
+#include "results/file_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "input/could_not_open.h"
+
+namespace tarvek {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ResultFiles, PathsJoinFolderPrefixAndSuffix) {
+    EXPECT_EQ(result_path("/data/", "run1", ResultFile::main_results), "/data/run1.fst");
+    EXPECT_EQ(result_path("/data", "run1", ResultFile::main_results), "/datarun1.fst");
+    EXPECT_EQ(result_path("", "lake", ResultFile::check_report), "lake_Verif.txt");
+    EXPECT_EQ(result_path("", "lake", ResultFile::acceptance_rates), "lake_AccRte.txt");
+    EXPECT_EQ(result_path("", "lake", ResultFile::pilot_report), "lake_prop.txt");
+    EXPECT_EQ(result_path("", "lake", ResultFile::allele_frequencies), "lake.frq");
+    EXPECT_EQ(result_path("", "lake", ResultFile::run_record), "lake_run.txt");
+}
+
+TEST(FileOutputs, RowsReachTheFileAsTheyAreHandedOnAndOldFilesAreReplaced) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "file_outputs_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    FileOutputs outputs(dir.string() + "/", "out");
+    const fs::path main = dir / "out.fst";
+    std::ofstream(main, std::ios::binary) << "an old, longer file\r\n";
+    EXPECT_TRUE(outputs.exists(ResultFile::main_results));
+    EXPECT_FALSE(outputs.exists(ResultFile::allele_frequencies));
+
+    std::ostream& out = outputs.open(ResultFile::main_results);
+    EXPECT_TRUE(outputs.is_open(ResultFile::main_results));
+    out << "1 2\r\n";
+    outputs.end_rows(ResultFile::main_results);
+    EXPECT_EQ(read_file(main), "1 2\r\n") << "a reader of the growing file sees the row";
+    outputs.stream(ResultFile::main_results) << "3 4\r\n";
+    close_all(outputs);
+    EXPECT_FALSE(outputs.is_open(ResultFile::main_results));
+    EXPECT_EQ(read_file(main), "1 2\r\n3 4\r\n");
+
+    outputs.remove(ResultFile::main_results);
+    EXPECT_FALSE(fs::exists(main));
+    fs::remove_all(dir);
+}
+
+TEST(FileOutputs, AFileThatCannotBeCreatedNamesItsPathAndReason) {
+    FileOutputs outputs("/nonexistent-dir/", "x");
+    try {
+        outputs.open(ResultFile::pilot_report);
+        FAIL() << "no exception";
+    } catch (const CouldNotOpenFile& e) {
+        EXPECT_STREQ(e.what(), "Could not open file");
+        EXPECT_EQ(e.path, "/nonexistent-dir/x_prop.txt");
+        EXPECT_EQ(e.reason, "No such file or directory");
+    }
+    EXPECT_FALSE(outputs.is_open(ResultFile::pilot_report));
+}
+
+}  // namespace
+}  // namespace tarvek
