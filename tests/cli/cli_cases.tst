@@ -49,6 +49,8 @@ run_too_many_iterations   | 2 | | with_data run --sample-size 2000000 --interval
 
 # run: complete and repeatable
 run                  | 0 | Files written: | short_run --seed 7 --prefix a --allele-frequencies --acceptance-rates --pilot-report && said_line "Seed: 7" && said_line "Total time: [0-9]+h[0-9]+m[0-9]+s" && rows a.fst 19 && rows a.frq 19 && rows a_AccRte.txt 50 && rows a_prop.txt 8 && crlf a.fst
+run_rows_burnin_multiple_of_interval | 0 | | with_data run --sample-size 20 --interval 5 --burnin 50 --pilot-runs 0 --quiet && awk 'NR == 1 { first = $1 } END { exit !(NR == 19 && first == 55 && $1 == 145) }' output.fst
+run_rows_burnin_not_multiple         | 0 | | with_data run --sample-size 20 --interval 5 --burnin 52 --pilot-runs 0 --quiet && awk 'NR == 1 { first = $1 } END { exit !(NR == 20 && first == 55 && $1 == 150) }' output.fst
 run_same_seed        | 0 | | short_run --seed 7 --prefix a --allele-frequencies --acceptance-rates --pilot-report && short_run --seed 7 --prefix b --allele-frequencies --quiet && cmp a.fst b.fst && cmp a.frq b.frq
 run_quiet            | 0 | | short_run --seed 7 --quiet && rows output.fst 19 && [ ! -s "$OUTPUT" ]
 run_no_overwrite     | 1 | --force | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a; also cmp a.fst before.fst
@@ -69,6 +71,7 @@ summarize_burnin_too_long       | 1 | | short_run --seed 7 --prefix a --quiet &&
 
 # simulate: a data set that reads back, repeatable, never overwritten silently
 simulate             | 0 | Seed: 3 | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && [ -s sim_genotypes.txt ] && [ -s sim_factors.txt ] && grep -q '"model": 6' sim_truth.json
+simulate_crlf        | 0 | | tarvek simulate --populations 5 --loci 7 --factors 3 --seed 3 --prefix sim && crlf sim_genotypes.txt && crlf sim_factors.txt && crlf sim_truth.json
 simulate_reads_back  | 0 | Read 7 loci, 5 populations and 3 factors | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && tarvek check --genotypes sim_genotypes.txt --factors sim_factors.txt --nb-factors 3
 simulate_same_seed   | 0 | | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix a && tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix b && cmp a_genotypes.txt b_genotypes.txt && cmp a_factors.txt b_factors.txt && cmp a_truth.json b_truth.json
 simulate_exists      | 1 | --force | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && cp sim_genotypes.txt first.txt && tarvek simulate --populations 5 --loci 7 --snp --seed 4 --prefix sim; also cmp sim_genotypes.txt first.txt
