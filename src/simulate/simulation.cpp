@@ -101,17 +101,17 @@ SimulatedData simulate(const SimulationSettings& s, MtGenerator& g) {
 
 void write_simulated_genotypes(std::ostream& out, const SimulatedData& d) {
     const size_t nb_pop = d.counts.size(), nb_locus = d.freq.size();
-    out << "Simulated data: " << nb_locus << " loci, " << nb_pop << " populations\n";
-    out << "[loci]=" << nb_locus << "\n[populations]=" << nb_pop << "\n";
+    out << "Simulated data: " << nb_locus << " loci, " << nb_pop << " populations\r\n";
+    out << "[loci]=" << nb_locus << "\r\n[populations]=" << nb_pop << "\r\n";
     for (size_t j = 0; j < nb_pop; ++j) {
-        out << "[pop]=" << j + 1 << "\n";
+        out << "[pop]=" << j + 1 << "\r\n";
         for (size_t i = 0; i < nb_locus; ++i) {
             const std::vector<int32_t>& c = d.counts[j][i];
             int64_t n = 0;
             for (int32_t v : c) n += v;
             out << i + 1 << ' ' << n << ' ' << c.size();
             for (int32_t v : c) out << ' ' << v;
-            out << '\n';
+            out << "\r\n";
         }
     }
 }
@@ -121,7 +121,7 @@ void write_simulated_factors(std::ostream& out, const SimulatedData& d) {
     for (size_t k = 0; k < nb_factors; ++k) {
         out << "[factor" << k + 1 << "]=";
         for (const std::vector<double>& pop : d.factor) out << ' ' << format_general(pop[k], 6);
-        out << '\n';
+        out << "\r\n";
     }
 }
 
@@ -146,21 +146,21 @@ void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const
         if (coefficient(s, k) != 0) model += 1 << k;
     if (with_interaction(s)) model = (coefficient(s, 0) != 0 && coefficient(s, 1) != 0) ? 5 : 0;
 
-    out << "{\n  \"seed\": " << seed_value << ",\n  \"populations\": " << s.populations
-        << ",\n  \"loci\": " << s.loci << ",\n  \"sample_size\": " << s.sample_size
-        << ",\n  \"a0\": " << num(s.a0) << ",\n  \"alpha\": ";
+    out << "{\r\n  \"seed\": " << seed_value << ",\r\n  \"populations\": " << s.populations
+        << ",\r\n  \"loci\": " << s.loci << ",\r\n  \"sample_size\": " << s.sample_size
+        << ",\r\n  \"a0\": " << num(s.a0) << ",\r\n  \"alpha\": ";
     json_array(out, static_cast<size_t>(s.factors),
                [&](size_t k) { out << num(coefficient(s, static_cast<int32_t>(k))); });
-    out << ",\n  \"a_inter\": " << num(s.a_inter) << ",\n  \"sigma2\": " << num(s.sigma2)
-        << ",\n  \"model\": " << model << ",\n  \"theta\": ";
+    out << ",\r\n  \"a_inter\": " << num(s.a_inter) << ",\r\n  \"sigma2\": " << num(s.sigma2)
+        << ",\r\n  \"model\": " << model << ",\r\n  \"theta\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(d.theta[j]); });
-    out << ",\n  \"F\": ";
+    out << ",\r\n  \"F\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(1.0 / (1.0 + d.theta[j])); });
-    out << ",\n  \"factors_normalised\": ";
+    out << ",\r\n  \"factors_normalised\": ";
     json_array(out, d.factor_norm.size(), [&](size_t j) {
         json_array(out, d.factor_norm[j].size(), [&](size_t k) { out << num(d.factor_norm[j][k]); });
     });
-    out << "\n}\n";
+    out << "\r\n}\r\n";
 }
 
 }  // namespace tarvek

@@ -1,0 +1,80 @@
+# Command-line cases, one per row; CTest runs each row as the test cli.<name>.
+#
+#   NAME | EXIT | FRAGMENT | COMMAND
+#
+# NAME      letters, digits, "_" and "-"; unique in this file.
+# EXIT      the exit code COMMAND must end with.
+# FRAGMENT  text the standard output + standard error must hold (plain text, no "|");
+#           empty: no check.
+# COMMAND   the rest of the line, run by run_case.sh with `bash -c` in a fresh empty directory,
+#           stdin from /dev/null. It may hold "|". A case makes every file it needs itself.
+#
+# Lines starting with "#" and blank lines are ignored. Fields are split at the first three "|",
+# blanks around a field are dropped.
+#
+# Variables: $TARVEK (the program), $DATA (tests/cli/data), $OUTPUT (the file that receives the
+# output). Helpers (run_case.sh):
+#   tarvek ARGS...            the program
+#   with_data CMD ARGS...     tarvek CMD --genotypes $DATA/alleles.txt --factors $DATA/factors.txt
+#   short_run ARGS...         with_data run with a short chain (19 rows)
+#   rows FILE N               FILE has N lines
+#   crlf FILE                 every line of FILE ends with CR LF
+#   said TEXT                 the output so far holds TEXT
+#   said_line REGEX           a whole line of the output so far matches the extended REGEX
+#   nothing_written           the case's directory is still empty
+#   also CHECK...             after a command: keeps its exit code if CHECK succeeds, else 99
+#   interrupt FILE CMD...     runs CMD, sends SIGINT once FILE has a row, returns CMD's exit code
+# Checks on files go into the command, chained with && (or `; also CHECK` after a command
+# expected to fail).
+
+# Help and usage
+help                 | 0 | Usage:                  | tarvek --help
+run_help             | 0 | --sample-size           | tarvek run --help
+no_command           | 2 | A subcommand is required | tarvek
+unknown_option       | 2 | --no-such-option        | tarvek run --no-such-option
+not_a_number         | 2 | --interval              | tarvek run --interval x
+
+# check
+check                | 0 | Read 2 loci, 3 populations and 2 factors | mkdir checked && with_data check --outdir checked && crlf checked/output_Verif.txt && grep -q $'^There are 2 loci.\r$' checked/output_Verif.txt
+check_without_outdir | 1 | Could not open file     | with_data check --outdir checked
+check_missing_file   | 1 | none.txt: No such file  | tarvek check --genotypes none.txt --factors "$DATA/factors.txt"; also said_line "Could not open file"
+check_bad_genotypes  | 1 | Could not find allele count for population 1 at locus 2 | tarvek check --genotypes "$DATA/bad_alleles.txt" --factors "$DATA/factors.txt"
+
+# run: settings refused before anything is written
+run_interval_0            | 2 | thinning interval | with_data run --interval 0; also nothing_written
+run_var_prop_p_0          | 2 | | with_data run --var-prop-p 0; also nothing_written
+run_var_alpha_negative    | 2 | | with_data run --var-alpha -1; also nothing_written
+run_rates_with_short_run  | 2 | | with_data run --sample-size 4 --interval 5 --burnin 0 --acceptance-rates; also nothing_written
+run_too_many_iterations   | 2 | | with_data run --sample-size 2000000 --interval 2000; also nothing_written
+
+# run: complete and repeatable
+run                  | 0 | Files written: | short_run --seed 7 --prefix a --allele-frequencies --acceptance-rates --pilot-report && said_line "Seed: 7" && said_line "Total time: [0-9]+h[0-9]+m[0-9]+s" && rows a.fst 19 && rows a.frq 19 && rows a_AccRte.txt 50 && rows a_prop.txt 8 && crlf a.fst
+run_rows_burnin_multiple_of_interval | 0 | | with_data run --sample-size 20 --interval 5 --burnin 50 --pilot-runs 0 --quiet && awk 'NR == 1 { first = $1 } END { exit !(NR == 19 && first == 55 && $1 == 145) }' output.fst
+run_rows_burnin_not_multiple         | 0 | | with_data run --sample-size 20 --interval 5 --burnin 52 --pilot-runs 0 --quiet && awk 'NR == 1 { first = $1 } END { exit !(NR == 20 && first == 55 && $1 == 150) }' output.fst
+run_same_seed        | 0 | | short_run --seed 7 --prefix a --allele-frequencies --acceptance-rates --pilot-report && short_run --seed 7 --prefix b --allele-frequencies --quiet && cmp a.fst b.fst && cmp a.frq b.frq
+run_quiet            | 0 | | short_run --seed 7 --quiet && rows output.fst 19 && [ ! -s "$OUTPUT" ]
+run_no_overwrite     | 1 | --force | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a; also cmp a.fst before.fst
+run_force            | 0 | | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a --force --quiet && rows a.fst 19 && ! cmp -s a.fst before.fst
+run_ctrl_c           | 130 | | interrupt long.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --quiet; also crlf long.fst
+
+# summarize: a short run has 3 populations, 2 factors and their interaction
+summarize            | 0 | Posterior summary of a.fst | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --factors "$DATA/factors.txt" && said "temperature + altitude" && said "3 populations, 2 factors and their interaction"
+summarize_tsv        | 0 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --factors "$DATA/factors.txt" --format tsv && said_line $'kind\tname\tlabel\tdraws\t.*' && awk -F'\t' 'NF != 12 { exit 1 }' "$OUTPUT" && [ "$(grep -c '^parameter' "$OUTPUT")" -eq 8 ]
+summarize_json       | 0 | "populations": 3, | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --format json
+summarize_two_chains | 0 | 34 rows in 2 chains | short_run --seed 7 --prefix a --quiet && short_run --seed 8 --prefix b --quiet && tarvek summarize a.fst b.fst --nb-factors 2 --interaction --burnin-rows 2 && said "R-hat"
+summarize_without_factor_count  | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst
+summarize_bad_format            | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --format xml
+summarize_interaction_needs_2_factors | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 3 --interaction
+summarize_missing_file          | 1 | none.fst does not exist | tarvek summarize none.fst --nb-factors 2
+summarize_wrong_factor_count    | 1 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 1; also said_line "a.fst, line 1:.*"
+summarize_burnin_too_long       | 1 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --burnin-rows 19
+
+# simulate: a data set that reads back, repeatable, never overwritten silently
+simulate             | 0 | Seed: 3 | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && [ -s sim_genotypes.txt ] && [ -s sim_factors.txt ] && grep -q '"model": 6' sim_truth.json
+simulate_crlf        | 0 | | tarvek simulate --populations 5 --loci 7 --factors 3 --seed 3 --prefix sim && crlf sim_genotypes.txt && crlf sim_factors.txt && crlf sim_truth.json
+simulate_reads_back  | 0 | Read 7 loci, 5 populations and 3 factors | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && tarvek check --genotypes sim_genotypes.txt --factors sim_factors.txt --nb-factors 3
+simulate_same_seed   | 0 | | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix a && tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix b && cmp a_genotypes.txt b_genotypes.txt && cmp a_factors.txt b_factors.txt && cmp a_truth.json b_truth.json
+simulate_exists      | 1 | --force | tarvek simulate --populations 5 --loci 7 --snp --factors 3 --alpha 1,0,-0.5 --seed 3 --prefix sim && cp sim_genotypes.txt first.txt && tarvek simulate --populations 5 --loci 7 --snp --seed 4 --prefix sim; also cmp sim_genotypes.txt first.txt
+simulate_force       | 0 | | tarvek simulate --populations 5 --loci 7 --snp --seed 3 --prefix sim && cp sim_genotypes.txt first.txt && tarvek simulate --populations 5 --loci 7 --snp --seed 4 --prefix sim --force && ! cmp -s sim_genotypes.txt first.txt
+simulate_bad_range   | 2 | | tarvek simulate --populations 5 --loci 7 --alleles 5-2
+simulate_too_many_effects | 2 | | tarvek simulate --populations 5 --loci 7 --factors 1 --alpha 1,2
