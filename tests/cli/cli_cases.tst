@@ -78,3 +78,7 @@ simulate_exists      | 1 | --force | tarvek simulate --populations 5 --loci 7 --
 simulate_force       | 0 | | tarvek simulate --populations 5 --loci 7 --snp --seed 3 --prefix sim && cp sim_genotypes.txt first.txt && tarvek simulate --populations 5 --loci 7 --snp --seed 4 --prefix sim --force && ! cmp -s sim_genotypes.txt first.txt
 simulate_bad_range   | 2 | | tarvek simulate --populations 5 --loci 7 --alleles 5-2
 simulate_too_many_effects | 2 | | tarvek simulate --populations 5 --loci 7 --factors 1 --alpha 1,2
+
+# The run record: every setting and the seed, and a command that repeats the run
+run_record           | 0 | | short_run --seed 7 --prefix a --quiet && crlf a_run.txt && grep -q $'^seed: 7\r$' a_run.txt && grep -q $'^prefix: a\r$' a_run.txt && grep -q '^version: ' a_run.txt
+run_record_repeats   | 0 | | short_run --seed 7 --prefix a --quiet --allele-frequencies && cmd=$(sed -n 's/^command: //p' a_run.txt | tr -d '\r') && mkdir again && cd again && eval "$cmd --quiet" && cmp ../a.fst a.fst && cmp ../a.frq a.frq
