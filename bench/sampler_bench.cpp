@@ -96,7 +96,7 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
 double cpu_ns() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 void iterate(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& monitor) {
@@ -119,7 +119,7 @@ double ln_gamma_cost() {
         for (int r = 0; r < rounds; ++r)
             for (ext x : xs) sum += ln_gamma(x);
         benchmark::DoNotOptimize(sum);
-        return (cpu_ns() - start) / (rounds * xs.size());
+        return (cpu_ns() - start) / static_cast<double>(rounds * xs.size());
     }();
     return cost;
 }
@@ -152,11 +152,12 @@ void BM_Iteration(benchmark::State& state, DataShape shape) {
     const double start = cpu_ns();
     for (auto _ : state) iterate(s, kept, g, monitor);
     const double spent = cpu_ns() - start;
-    const double calls = double(ln_gamma_calls - calls_before) / state.iterations();
+    const double iterations = static_cast<double>(state.iterations());
+    const double calls = double(ln_gamma_calls - calls_before) / iterations;
     state.counters["ln_gamma_calls"] = calls;
     state.counters["ln_gamma_ns"] = cost;
     // Time per iteration over the time its ln_gamma calls would take alone.
-    state.counters["ratio"] = spent / state.iterations() / (calls * cost);
+    state.counters["ratio"] = spent / iterations / (calls * cost);
 }
 BENCHMARK_CAPTURE(BM_Iteration, microsat_30x200, DataShape{30, 200, 2, 12})
     ->Unit(benchmark::kMillisecond);

@@ -17,11 +17,11 @@
 #include <functional>
 #include <vector>
 
+#include "app/tform1.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
 #include "simulate/simulation.h"
-#include "tform1.h"
 
 namespace tarvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "plot_launcher.h"
+#include "app/plot_launcher.h"
 
 namespace tarvek {
 

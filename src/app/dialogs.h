@@ -18,7 +18,7 @@ struct Dialogs {
     std::function<void(int)> end_program;                 // ends the program with this status
     std::function<void(const std::string&)> show_message;    // modal box with OK
     std::function<void(const std::string&)> open_text_file;  // the desktop's viewer, no waiting
-    QStringList help_folders;                             // where help.rtf is looked for, in order
+    QStringList help_folders;  // where help.rtf is looked for, in order
 };
 
 // Modal boxes and dialogs over the active window, the plotting program found

@@ -1,4 +1,4 @@
-#include "form_settings.h"
+#include "app/form_settings.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <limits>
 
-#include "tform1.h"
-#include "up_down.h"
+#include "app/tform1.h"
+#include "app/up_down.h"
 
 namespace tarvek {
 

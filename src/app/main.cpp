@@ -2,9 +2,9 @@
 // shows the window and runs its message loop until it closes.
 #include <QApplication>
 
-#include "dialogs.h"
+#include "app/dialogs.h"
+#include "app/tform1.h"
 #include "sampler/mt_generator.h"
-#include "tform1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "plot_launcher.h"
+#include "app/plot_launcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "rtf_reader.h"
+#include "app/rtf_reader.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <iostream>
 
-#include "dialogs.h"
-#include "gauge.h"
-#include "tform1.h"
+#include "app/dialogs.h"
+#include "app/gauge.h"
+#include "app/tform1.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The handlers that keep the settings consistent, the browse buttons and the
 // Help page.
-#include "tform1.h"
+#include "app/tform1.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "form_settings.h"
-#include "rtf_reader.h"
-#include "up_down.h"
+#include "app/form_settings.h"
+#include "app/rtf_reader.h"
+#include "app/up_down.h"
 
 namespace tarvek {
 
@@ -27,8 +27,7 @@ void TForm1::nb_pilotChange() {
 void TForm1::nb_factors2Change() {
     const std::optional<int32_t> n = whole_number(nb_factors2->text());
     if (!n) {
-        dialogs.show_message(
-            ("Factors: " + not_a_whole_number(nb_factors2->text())).toStdString());
+        dialogs.show_message(("Factors: " + not_a_whole_number(nb_factors2->text())).toStdString());
         return;
     }
     inter->setEnabled(*n == 2);

@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-#include "dialogs.h"
+#include "app/dialogs.h"
+#include "app/window_monitor.h"
 #include "sampler/mt_generator.h"
-#include "window_monitor.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "gauge.h"
-#include "key_filters.h"
-#include "tform1.h"
-#include "up_down.h"
+#include "app/gauge.h"
+#include "app/key_filters.h"
+#include "app/tform1.h"
+#include "app/up_down.h"
 
 namespace tarvek {
 

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "form_settings.h"
+#include "app/form_settings.h"
+#include "app/plot_launcher.h"
+#include "app/tform1.h"
+#include "app/up_down.h"
 #include "input/model_state.h"
-#include "plot_launcher.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
-#include "tform1.h"
-#include "up_down.h"
 
 namespace tarvek {
 

@@ -1,13 +1,13 @@
-#include "window_monitor.h"
+#include "app/window_monitor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
-#include "form_settings.h"
-#include "gauge.h"
-#include "tform1.h"
+#include "app/form_settings.h"
+#include "app/gauge.h"
+#include "app/tform1.h"
 
 namespace tarvek {
 

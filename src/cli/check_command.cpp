@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "cli_monitor.h"
-#include "commands.h"
+#include "cli/cli_monitor.h"
+#include "cli/commands.h"
 #include "input/could_not_open.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"

@@ -1,8 +1,8 @@
-#include "cli_main.h"
+#include "cli/cli_main.h"
 
 #include <CLI/CLI.hpp>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "run/run_record.h"
 
 namespace tarvek {

@@ -1,4 +1,4 @@
-#include "cli_monitor.h"
+#include "cli/cli_monitor.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,9 @@ namespace tarvek {
 namespace {
 volatile std::sig_atomic_t stop_signal = 0;
 
-extern "C" void on_stop_signal(int) { stop_signal = 1; }
+extern "C" void on_stop_signal(int) {
+    stop_signal = 1;
+}
 
 // Without a terminal a progress line is written at most this often.
 constexpr int64_t quiet_interval_ms = 10000;
@@ -25,7 +27,9 @@ void install_stop_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool stop_signal_received() { return stop_signal != 0; }
+bool stop_signal_received() {
+    return stop_signal != 0;
+}
 
 CliMonitor::CliMonitor(const RunSettings& settings, bool force, bool quiet)
     : settings_(settings), force_(force), quiet_(quiet), terminal_(isatty(STDERR_FILENO) != 0) {}
@@ -47,7 +51,9 @@ bool CliMonitor::ask_overwrite() {
     }
 }
 
-bool CliMonitor::stop_requested() { return stop_signal_received(); }
+bool CliMonitor::stop_requested() {
+    return stop_signal_received();
+}
 
 void CliMonitor::set_gauge(int percent) {
     percent_ = percent;
@@ -59,7 +65,9 @@ void CliMonitor::set_phase_text(const std::string& text) {
     draw();
 }
 
-void CliMonitor::set_time_caption(const std::string& text) { caption_ = text; }
+void CliMonitor::set_time_caption(const std::string& text) {
+    caption_ = text;
+}
 
 void CliMonitor::set_time_text(const std::string& text) {
     time_ = text;

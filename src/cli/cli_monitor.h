@@ -11,7 +11,7 @@
 namespace tarvek {
 
 class CliMonitor : public RunMonitor {
-public:
+  public:
     CliMonitor(const RunSettings& settings, bool force, bool quiet);
 
     bool ask_overwrite() override;
@@ -36,7 +36,7 @@ public:
     void finish_line();
     const std::string& time_text() const { return time_; }
 
-private:
+  private:
     void draw();
 
     RunSettings settings_;

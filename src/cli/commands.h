@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "cli/options.h"
 #include "run/run_outcome.h"
 #include "simulate/simulation.h"
 

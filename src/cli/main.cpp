@@ -1,3 +1,5 @@
-#include "cli_main.h"
+#include "cli/cli_main.h"
 
-int main(int argc, char** argv) { return tarvek::cli_main(argc, argv); }
+int main(int argc, char** argv) {
+    return tarvek::cli_main(argc, argv);
+}

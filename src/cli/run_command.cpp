@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli_monitor.h"
-#include "commands.h"
+#include "cli/cli_monitor.h"
+#include "cli/commands.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
@@ -14,9 +14,9 @@ namespace {
 
 void print_written_files(const RunSettings& s, const RunOutputs& outputs) {
     const std::pair<bool, ResultFile> candidates[] = {
-        {s.check_input, ResultFile::check_report},    {true, ResultFile::run_record},
-        {s.pilots, ResultFile::pilot_report},          {s.acct_rate, ResultFile::acceptance_rates},
-        {true, ResultFile::main_results},              {s.allele_freq, ResultFile::allele_frequencies}};
+        {s.check_input, ResultFile::check_report}, {true, ResultFile::run_record},
+        {s.pilots, ResultFile::pilot_report},      {s.acct_rate, ResultFile::acceptance_rates},
+        {true, ResultFile::main_results},          {s.allele_freq, ResultFile::allele_frequencies}};
     bool any = false;
     for (const auto& [requested, file] : candidates) {
         std::error_code ec;
@@ -66,7 +66,8 @@ int run_command(CliOptions& o) {
     ModelState state;
     const RunResult result = run_chain(state, s, generator, monitor, outputs);
     monitor.finish_line();
-    const bool ran = result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
+    const bool ran =
+        result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
     if (result.outcome == RunOutcome::stopped) {
         std::cerr << "Stopped: the files hold the rows written so far.\n";
     }

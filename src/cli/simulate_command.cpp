@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "commands.h"
-#include "simulate/simulation.h"
+#include "cli/commands.h"
 #include "sampler/mt_generator.h"
+#include "simulate/simulation.h"
 
 namespace tarvek {
 
@@ -17,8 +17,7 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
     app.add_option("--alleles", o.alleles, "Alleles per locus, MIN-MAX (drawn uniformly)")
         ->capture_default_str();
     app.add_flag("--snp", o.snp, "Two alleles at every locus (same as --alleles 2-2)");
-    app.add_option("--sample-size", s.sample_size,
-                   "Gene copies counted per population and locus")
+    app.add_option("--sample-size", s.sample_size, "Gene copies counted per population and locus")
         ->capture_default_str();
     app.add_option("--factors", s.factors, "Number of environmental factors")
         ->capture_default_str();
@@ -31,7 +30,8 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
         ->capture_default_str();
     add_seed_option(app, o.has_seed, o.seed);
     app.add_option("--outdir", o.outdir, "Output directory (default: the current directory)");
-    app.add_option("--prefix", o.prefix, "Prefix of the three files written")->capture_default_str();
+    app.add_option("--prefix", o.prefix, "Prefix of the three files written")
+        ->capture_default_str();
     app.add_flag("--force", o.force, "Replace existing files");
 }
 

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 #include "input/factor_names.h"
 #include "summary/posterior_summary.h"
 #include "summary/results_reader.h"

@@ -6,7 +6,6 @@
 
 #include "input/text_scan.h"
 
-
 namespace tarvek {
 
 uint64_t physical_memory_bytes() {

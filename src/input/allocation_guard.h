@@ -16,9 +16,9 @@ namespace tarvek {
 
 // Bytes that one reading of the input files may request in total.
 struct MemoryBudget {
-    uint64_t limit = 0;      // the most bytes that may be held at once
-    MessageSink& messages;   // where a refused allocation is reported
-    uint64_t used = 0;       // bytes of the arrays created so far
+    uint64_t limit = 0;     // the most bytes that may be held at once
+    MessageSink& messages;  // where a refused allocation is reported
+    uint64_t used = 0;      // bytes of the arrays created so far
     // The file and line being read, named after a refusal (none when file is null).
     const std::string* file = nullptr;
     int32_t line = 0;

@@ -65,10 +65,9 @@ bool read_factor_file(ModelState& state, std::istream& factors, const std::strin
         ++k;
     }
     if (k < state.nb_factors) {
-        messages.show_message("Factor(s) missing in factor file.\n" +
-                              place_of(name, cursor.line) + ": the file ends after " +
-                              to_string(k) + (k == 1 ? " factor; " : " factors; ") +
-                              to_string(state.nb_factors) +
+        messages.show_message("Factor(s) missing in factor file.\n" + place_of(name, cursor.line) +
+                              ": the file ends after " + to_string(k) +
+                              (k == 1 ? " factor; " : " factors; ") + to_string(state.nb_factors) +
                               (state.nb_factors == 1 ? " is to be read" : " are to be read"));
         return false;
     }

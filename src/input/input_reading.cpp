@@ -38,8 +38,7 @@ int32_t read_input(ModelState& state, std::istream& genotype, const std::string&
     // Nothing of an earlier run may show through a key this run's file lacks.
     release_all(state);
     if (report) write_report_heading(*report);
-    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, report,
-                         messages)) {
+    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, report, messages)) {
         release_all(state);
         return 1;
     }

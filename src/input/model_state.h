@@ -39,17 +39,17 @@ struct ModelState {
     int32_t nb_factors = 0;  // number of environmental factors, from the settings
 
     // Settings of the run, copied before reading and not changed during it.
-    int32_t nr_out = 0;         // sample size
-    int32_t interval = 0;       // thinning interval
-    int32_t burnin = 0;         // main-phase iterations before sampling
-    int32_t nb_iterations = 0;  // nr_out * interval + burnin
-    int32_t nb_pilot = 0;       // number of pilot runs
-    int32_t pilot_length = 0;   // iterations of each pilot run
+    int32_t nr_out = 0;            // sample size
+    int32_t interval = 0;          // thinning interval
+    int32_t burnin = 0;            // main-phase iterations before sampling
+    int32_t nb_iterations = 0;     // nr_out * interval + burnin
+    int32_t nb_pilot = 0;          // number of pilot runs
+    int32_t pilot_length = 0;      // iterations of each pilot run
     bool inter_requested = false;  // interaction of factors 1 and 2 in the model space
     bool RJcheck = false;          // Reversible Jump box at the start of the run
 
     // Observed data.
-    std::vector<PopData> pop_data;     // nb_pop records, in population-number order
+    std::vector<PopData> pop_data;       // nb_pop records, in population-number order
     std::vector<FreqLocus> allele_freq;  // nb_locus records
 
     // Per-population chain parameters.
@@ -58,14 +58,14 @@ struct ModelState {
     std::vector<double> acc_theta;  // accepted theta moves
 
     // Regression and model.
-    double a0 = 0;                         // intercept
-    std::vector<double> alpha;             // nb_factors + 1; last slot is scratch of the model jump
-    double a_inter = 0;                    // coefficient of the interaction
-    std::vector<int32_t> alpha_included;   // nb_factors + 1; last slot is scratch
-    int32_t inter_included = 0;            // interaction in the current model
-    int32_t model_index = 0;               // number of the current model
-    double sigma2 = 0;                     // variance of the regression error
-    ext log_lik = 0;                       // current log-likelihood of all counts
+    double a0 = 0;                        // intercept
+    std::vector<double> alpha;            // nb_factors + 1; last slot is scratch of the model jump
+    double a_inter = 0;                   // coefficient of the interaction
+    std::vector<int32_t> alpha_included;  // nb_factors + 1; last slot is scratch
+    int32_t inter_included = 0;           // interaction in the current model
+    int32_t model_index = 0;              // number of the current model
+    double sigma2 = 0;                    // variance of the regression error
+    ext log_lik = 0;                      // current log-likelihood of all counts
 
     // Proposals.
     double var_prop_alpha = 0;       // scale of the coefficient step

@@ -16,8 +16,8 @@ namespace tarvek {
 // next character belongs to (from 1).
 struct TextCursor {
     std::istream& in;
-    std::string name;        // the file's name as it appears in messages
-    MessageSink& messages;   // where a reading failure is reported
+    std::string name;       // the file's name as it appears in messages
+    MessageSink& messages;  // where a reading failure is reported
     int32_t line = 1;
 };
 

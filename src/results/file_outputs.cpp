@@ -8,20 +8,26 @@
 namespace tarvek {
 
 namespace {
-size_t slot(ResultFile file) { return static_cast<size_t>(file); }
+size_t slot(ResultFile file) {
+    return static_cast<size_t>(file);
+}
 }  // namespace
 
 FileOutputs::FileOutputs(std::string outdir, std::string prefix)
     : outdir_(std::move(outdir)), prefix_(std::move(prefix)) {}
 
-std::string FileOutputs::path(ResultFile file) const { return result_path(outdir_, prefix_, file); }
+std::string FileOutputs::path(ResultFile file) const {
+    return result_path(outdir_, prefix_, file);
+}
 
 bool FileOutputs::exists(ResultFile file) {
     std::error_code ec;
     return std::filesystem::exists(path(file), ec);
 }
 
-void FileOutputs::remove(ResultFile file) { std::remove(path(file).c_str()); }
+void FileOutputs::remove(ResultFile file) {
+    std::remove(path(file).c_str());
+}
 
 std::ostream& FileOutputs::open(ResultFile file) {
     std::ofstream& out = files_[slot(file)];
@@ -32,11 +38,17 @@ std::ostream& FileOutputs::open(ResultFile file) {
     return out;
 }
 
-bool FileOutputs::is_open(ResultFile file) const { return files_[slot(file)].is_open(); }
+bool FileOutputs::is_open(ResultFile file) const {
+    return files_[slot(file)].is_open();
+}
 
-std::ostream& FileOutputs::stream(ResultFile file) { return files_[slot(file)]; }
+std::ostream& FileOutputs::stream(ResultFile file) {
+    return files_[slot(file)];
+}
 
-void FileOutputs::end_rows(ResultFile file) { files_[slot(file)].flush(); }
+void FileOutputs::end_rows(ResultFile file) {
+    files_[slot(file)].flush();
+}
 
 void FileOutputs::close(ResultFile file) {
     std::ofstream& out = files_[slot(file)];

@@ -34,8 +34,8 @@ void append_general(std::string& out, long double value, int precision, bool kee
     // The scientific form gives the digits rounded to `precision` significant
     // digits and the exponent of the rounded value.
     char buf[128];
-    auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                             precision - 1);
+    auto sci =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
     char* e_pos = buf;
     while (e_pos != sci.ptr && *e_pos != 'e') ++e_pos;
     int exponent = 0;

@@ -7,7 +7,9 @@
 namespace tarvek {
 
 namespace {
-std::string rate3(double v) { return format_general(v, 3, true); }
+std::string rate3(double v) {
+    return format_general(v, 3, true);
+}
 }  // namespace
 
 void write_pilot_report(std::ostream& out, const ModelState& state) {
@@ -17,8 +19,9 @@ void write_pilot_report(std::ostream& out, const ModelState& state) {
     text += "Variance of sigma proposal: " + rate3(state.var_prop_sigma) + "\r\n";
     text += "Variance of allele freq proposal: " + rate3(state.var_prop_p) + "\r\n";
     for (int32_t k = 0; k < state.nb_factors; ++k) {
-        text += "Mean and variance alpha_" + std::to_string(k + 1) + " RJ proposal: " +
-                rate3(state.mean_alpha[k]) + " , " + rate3(state.var_alpha[k]) + "\r\n";
+        text += "Mean and variance alpha_" + std::to_string(k + 1) +
+                " RJ proposal: " + rate3(state.mean_alpha[k]) + " , " + rate3(state.var_alpha[k]) +
+                "\r\n";
     }
     if (state.inter_requested) {
         text += "Mean and variance alpha_inter RJ proposal: " + rate3(state.mean_alpha_inter) +

@@ -55,7 +55,9 @@ int32_t populations_in(int32_t fields, FactorColumns columns) {
     return fields - leading - 2 - term_count(columns);
 }
 
-bool is_whole(Column kind) { return kind == Column::iteration || kind == Column::model; }
+bool is_whole(Column kind) {
+    return kind == Column::iteration || kind == Column::model;
+}
 
 std::string column_name(ColumnAt column) {
     switch (column.kind) {

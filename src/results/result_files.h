@@ -17,8 +17,8 @@ enum class ResultFile {
 };
 
 inline constexpr std::array<ResultFile, 6> every_result_file = {
-    ResultFile::check_report,     ResultFile::run_record,   ResultFile::acceptance_rates,
-    ResultFile::pilot_report,     ResultFile::main_results, ResultFile::allele_frequencies};
+    ResultFile::check_report, ResultFile::run_record,   ResultFile::acceptance_rates,
+    ResultFile::pilot_report, ResultFile::main_results, ResultFile::allele_frequencies};
 
 // The file's suffix: "_Verif.txt", "_run.txt", "_AccRte.txt", "_prop.txt",
 // ".fst" or ".frq".

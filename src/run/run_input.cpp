@@ -35,8 +35,9 @@ int32_t read_run_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
         if (!factors) throw_could_not_open(r.factors);
     }
     std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
-    const int32_t result = read_input(s, genotype, r.genotypes, r.nb_factors > 0 ? &factors : nullptr,
-                                      r.factors, report, monitor);
+    const int32_t result =
+        read_input(s, genotype, r.genotypes, r.nb_factors > 0 ? &factors : nullptr, r.factors,
+                   report, monitor);
     if (report) {
         outputs.close(ResultFile::check_report);
         if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));

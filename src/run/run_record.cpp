@@ -15,7 +15,9 @@ std::string exact(double v) {
     return std::string(digits, end);
 }
 
-std::string yes_no(bool on) { return on ? "yes" : "no"; }
+std::string yes_no(bool on) {
+    return on ? "yes" : "no";
+}
 
 // `text` as one shell word: unchanged when it holds only safe characters,
 // else between single quotes.
@@ -59,13 +61,17 @@ std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s
 
 }  // namespace
 
-const char* program_version() { return TARVEK_VERSION; }
+const char* program_version() {
+    return TARVEK_VERSION;
+}
 
 std::string equivalent_command(const RunSettings& s) {
     std::string command = "tarvek run";
     for (const auto& [option, value] : options_of(s)) {
         command += " --" + option;
-        if (!value.empty() || option == "outdir") command += " " + shell_word(value);
+        if (value.empty() && option != "outdir") continue;
+        command += ' ';
+        command += shell_word(value);
     }
     return command;
 }

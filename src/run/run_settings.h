@@ -8,27 +8,27 @@
 namespace tarvek {
 
 struct RunSettings {
-    int32_t nr_out = 10000;        // sample size
-    int32_t interval = 20;         // thinning interval
-    int32_t burnin = 50000;        // main-phase iterations before sampling
-    int32_t nb_pilot = 10;         // pilot runs; 0 skips the pilot phase
-    int32_t pilot_length = 5000;   // iterations of each pilot run
-    int32_t nb_factors = 2;        // environmental factors read from the factor file
-    bool inter_requested = true;   // interaction box checked and enabled
-    bool RJcheck = true;           // Reversible Jump box at Start
+    int32_t nr_out = 10000;       // sample size
+    int32_t interval = 20;        // thinning interval
+    int32_t burnin = 50000;       // main-phase iterations before sampling
+    int32_t nb_pilot = 10;        // pilot runs; 0 skips the pilot phase
+    int32_t pilot_length = 5000;  // iterations of each pilot run
+    int32_t nb_factors = 2;       // environmental factors read from the factor file
+    bool inter_requested = true;  // interaction box checked and enabled
+    bool RJcheck = true;          // Reversible Jump box at Start
 
-    double var_prop_alpha = 0.5;   // scale of the coefficient step
-    double var_prop_theta = 0.6;   // scale of the theta step
-    double var_prop_sigma = 1.5;   // scale of the sigma2 step
-    double var_prop_p = 0.2;       // half-width of the allele-frequency step
-    double mean_alpha = 0.0;       // mean of the RJ birth proposal
-    double var_alpha = 0.1;        // variance of the RJ birth proposal
+    double var_prop_alpha = 0.5;  // scale of the coefficient step
+    double var_prop_theta = 0.6;  // scale of the theta step
+    double var_prop_sigma = 1.5;  // scale of the sigma2 step
+    double var_prop_p = 0.2;      // half-width of the allele-frequency step
+    double mean_alpha = 0.0;      // mean of the RJ birth proposal
+    double var_alpha = 0.1;       // variance of the RJ birth proposal
 
-    bool pilots = false;        // write the pilot report
-    bool acct_rate = false;     // write the acceptance-rate file
-    bool allele_freq = false;   // write the allele-frequency file
-    bool check_input = true;    // write the input check report
-    uint32_t seed = 0;          // the seed the caller gave the generator, kept in the run record
+    bool pilots = false;       // write the pilot report
+    bool acct_rate = false;    // write the acceptance-rate file
+    bool allele_freq = false;  // write the allele-frequency file
+    bool check_input = true;   // write the input check report
+    uint32_t seed = 0;         // the seed the caller gave the generator, kept in the run record
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed

@@ -76,9 +76,9 @@ void update_theta(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pum
 
         const double ln_old = std::log(theta);
         const double ln_new = std::log(proposed);
-        const double r = static_cast<double>(
-            (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2) +
-            (s.log_lik - saved));
+        const double r = static_cast<double>((ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) /
+                                                 (2 * s.sigma2) +
+                                             (s.log_lik - saved));
         if (std::log(uniform_open(g)) <= r) {
             s.acc_theta[j] += 1;
             keep_new_terms(s, kept, j);

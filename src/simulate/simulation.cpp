@@ -14,7 +14,9 @@ double coefficient(const SimulationSettings& s, int32_t k) {
     return k < static_cast<int32_t>(s.alpha.size()) ? s.alpha[k] : 0.0;
 }
 
-bool with_interaction(const SimulationSettings& s) { return s.factors == 2 && s.a_inter != 0; }
+bool with_interaction(const SimulationSettings& s) {
+    return s.factors == 2 && s.a_inter != 0;
+}
 
 // Factor values as they will read back from the file (6 significant digits),
 // so that the normalised values match what a run sees.
@@ -135,7 +137,9 @@ void json_array(std::ostream& out, size_t n, F item) {
     }
     out << ']';
 }
-std::string num(double v) { return format_general(v, 10); }
+std::string num(double v) {
+    return format_general(v, 10);
+}
 }  // namespace
 
 void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const SimulatedData& d,
@@ -158,7 +162,8 @@ void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const
     json_array(out, d.theta.size(), [&](size_t j) { out << num(1.0 / (1.0 + d.theta[j])); });
     out << ",\r\n  \"factors_normalised\": ";
     json_array(out, d.factor_norm.size(), [&](size_t j) {
-        json_array(out, d.factor_norm[j].size(), [&](size_t k) { out << num(d.factor_norm[j][k]); });
+        json_array(out, d.factor_norm[j].size(),
+                   [&](size_t k) { out << num(d.factor_norm[j][k]); });
     });
     out << "\r\n}\r\n";
 }

@@ -17,20 +17,20 @@ struct SimulationSettings {
     int32_t loci = 50;         // number of loci
     int32_t min_alleles = 2;   // alleles per locus, drawn uniformly in [min, max]
     int32_t max_alleles = 10;
-    int32_t sample_size = 50;  // gene copies counted per population and locus
-    int32_t factors = 2;       // number of environmental factors
-    double a0 = -2.5;          // intercept of the log-odds of F
+    int32_t sample_size = 50;   // gene copies counted per population and locus
+    int32_t factors = 2;        // number of environmental factors
+    double a0 = -2.5;           // intercept of the log-odds of F
     std::vector<double> alpha;  // effect of each factor (missing ones are 0)
     double a_inter = 0;         // effect of the interaction of factors 1 and 2
     double sigma2 = 0.1;        // variance of ln theta around the regression
 };
 
 struct SimulatedData {
-    std::vector<std::vector<double>> factor;       // [pop][factor], as written to the file
-    std::vector<std::vector<double>> factor_norm;  // [pop][factor], normalised
-    std::vector<double> mu;                        // regression mean of ln theta
-    std::vector<double> theta;                     // drawn theta of each population
-    std::vector<std::vector<double>> freq;         // [locus][allele]
+    std::vector<std::vector<double>> factor;                // [pop][factor], as written to the file
+    std::vector<std::vector<double>> factor_norm;           // [pop][factor], normalised
+    std::vector<double> mu;                                 // regression mean of ln theta
+    std::vector<double> theta;                              // drawn theta of each population
+    std::vector<std::vector<double>> freq;                  // [locus][allele]
     std::vector<std::vector<std::vector<int32_t>>> counts;  // [pop][locus][allele]
 };
 

@@ -140,16 +140,17 @@ PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
     const int32_t terms = term_count(s.factors);
     for (int32_t k = 0; k < terms; ++k) s.terms.push_back(term_share(chains, k, names));
 
-    s.quantities.push_back(
-        summarize_quantity(column_name({Column::a0}), "", column_chains(chains, [](const auto& t) { return t.a0; })));
+    s.quantities.push_back(summarize_quantity(
+        column_name({Column::a0}), "", column_chains(chains, [](const auto& t) { return t.a0; })));
     for (int32_t k = 0; k < terms; ++k) {
         const Chains draws =
             column_chains(chains, [k](const auto& t) { return coefficient_draws(t, k); });
         s.quantities.push_back(summarize_quantity(coefficient_name(k, s.factors),
                                                   term_label(names, k, s.factors), draws));
     }
-    s.quantities.push_back(summarize_quantity(
-        column_name({Column::sigma2}), "", column_chains(chains, [](const auto& t) { return t.sigma2; })));
+    s.quantities.push_back(
+        summarize_quantity(column_name({Column::sigma2}), "",
+                           column_chains(chains, [](const auto& t) { return t.sigma2; })));
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const size_t pop = static_cast<size_t>(j);
         s.quantities.push_back(

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "input/text_scan.h"
-#include "summary/model_terms.h"
 #include "sampler/model_jump.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iomanip>
 
-#include "summary/model_terms.h"
 #include "results/number_format.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_print.h"
+#include "app/qt_print.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tform1.h"
+#include "app/tform1.h"
 
 namespace tarvek {
 

@@ -1,9 +1,9 @@
-#include "form_settings.h"
+#include "app/form_settings.h"
 
 #include <QCoreApplication>
 #include <functional>
 
-#include "form_fixture.h"
+#include "app/form_fixture.h"
 
 namespace tarvek {
 namespace {

@@ -1,10 +1,10 @@
-#include "key_filters.h"
+#include "app/key_filters.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 
-#include "form_fixture.h"
+#include "app/form_fixture.h"
 
 namespace tarvek {
 namespace {

@@ -1,8 +1,8 @@
-#include "plot_launcher.h"
+#include "app/plot_launcher.h"
 
 #include <gtest/gtest.h>
 
-#include "qt_print.h"
+#include "app/qt_print.h"
 
 #include <QDir>
 #include <QFile>

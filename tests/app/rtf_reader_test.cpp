@@ -1,8 +1,8 @@
-#include "rtf_reader.h"
+#include "app/rtf_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "qt_print.h"
+#include "app/qt_print.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

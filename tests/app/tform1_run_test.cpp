@@ -4,8 +4,8 @@
 #include <functional>
 #include <sstream>
 
-#include "form_fixture.h"
-#include "gauge.h"
+#include "app/form_fixture.h"
+#include "app/gauge.h"
 
 namespace tarvek {
 namespace {

@@ -1,13 +1,13 @@
-#include "tform1.h"
+#include "app/tform1.h"
 
 #include <QCheckBox>
 #include <QTextEdit>
 #include <QToolButton>
 #include <functional>
 
-#include "form_fixture.h"
-#include "form_settings.h"
-#include "up_down.h"
+#include "app/form_fixture.h"
+#include "app/form_settings.h"
+#include "app/up_down.h"
 
 namespace tarvek {
 namespace {

@@ -1,11 +1,11 @@
-#include "window_monitor.h"
+#include "app/window_monitor.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <map>
 #include <sstream>
 
-#include "form_fixture.h"
+#include "app/form_fixture.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "input_fixture.h"
+#include "input/input_fixture.h"
 
 namespace tarvek {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "input_fixture.h"
+#include "input/input_fixture.h"
 #include "results/number_format.h"
 
 namespace tarvek {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "input_fixture.h"
+#include "input/input_fixture.h"
 
 namespace tarvek {
 namespace {
@@ -138,11 +138,13 @@ TEST(GenotypeFile, AllocationBeyondTheBudget) {
         {"[loci]=0\n[populations]=1\n[pop]=1\n", 200000,
          "Not enough memory for pop[1].factor bad allocation\nalleles.txt, line 3"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 300000\n", 0,
-         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line 4"},
+         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line "
+         "4"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 100000\n", 0,
          "Not enough memory for freq_locus[1].allelebad allocation\nalleles.txt, line 4"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 5 2147483647\n", 0,
-         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line 4"},
+         "Not enough memory for pop[1locus[1].data_allele_countbad allocation\nalleles.txt, line "
+         "4"},
         // Re-created arrays give their bytes back.
         {"[loci]=20000\n[loci]=20000\n[populations]=0\n", 0, ""},
     };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "input/model_state.h"
 #include "input/message_sink.h"
+#include "input/model_state.h"
 
 namespace tarvek::testing {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "input/allocation_guard.h"
-#include "input_fixture.h"
+#include "input/input_fixture.h"
 
 namespace tarvek {
 namespace {
@@ -54,11 +54,6 @@ std::string temp_path(const std::string& name) {
     return (dir / name).string();
 }
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Outcome {
     int32_t result;
     ModelState state;
@@ -72,7 +67,8 @@ Outcome read(const std::string& genotypes, const std::string& factors,
     std::istringstream g(genotypes);
     std::istringstream f(factors);
     std::ostringstream report;
-    const int32_t result = read_input(state, g, "alleles.txt", &f, "factors.txt", &report, recorded);
+    const int32_t result =
+        read_input(state, g, "alleles.txt", &f, "factors.txt", &report, recorded);
     return {result, std::move(state), recorded.texts, report.str()};
 }
 

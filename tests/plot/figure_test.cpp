@@ -7,8 +7,8 @@
 
 #include "plot/figure_export.h"
 #include "plot/figure_widget.h"
+#include "plot/plot_fixture.h"
 #include "plot/plot_window.h"
-#include "plot_fixture.h"
 
 namespace tarvek {
 namespace {

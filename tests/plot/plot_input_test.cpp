@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot_fixture.h"
+#include "plot/plot_fixture.h"
 
 namespace tarvek {
 namespace {

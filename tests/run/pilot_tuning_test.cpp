@@ -33,11 +33,11 @@ TEST(TuneProposals, RatesInsideTheBandChangeNothing) {
 
 TEST(TuneProposals, HighRaisesLowLowersBothCanApply) {
     ModelState s = tuning_state();
-    s.acc_sigma = 2300;                 // 0.46
-    s.acc_p = 1200;                     // 0.12 over two loci
-    s.acc_theta = {2500, 1000};         // 0.5 and 0.2
-    s.acc_a0 = 0.45 * 5000;             // exactly 0.45 does not raise
-    s.acc_alpha = {0.25 * 5000};        // exactly 0.25 does not lower
+    s.acc_sigma = 2300;           // 0.46
+    s.acc_p = 1200;               // 0.12 over two loci
+    s.acc_theta = {2500, 1000};   // 0.5 and 0.2
+    s.acc_a0 = 0.45 * 5000;       // exactly 0.45 does not raise
+    s.acc_alpha = {0.25 * 5000};  // exactly 0.25 does not lower
     tune_proposals(s, false, 5000);
     EXPECT_DOUBLE_EQ(s.var_prop_sigma, 1.8);
     EXPECT_EQ(s.var_prop_p, static_cast<double>(0.2 * (1.0L / static_cast<long double>(1.1))));

@@ -9,7 +9,7 @@ namespace {
 
 // Records what the progress display shows, on a clock the test sets.
 class RecordingMonitor : public SilentMonitor {
-public:
+  public:
     int64_t now = 0;
     std::vector<int> gauge;
     std::vector<std::string> times;

@@ -37,12 +37,14 @@ std::vector<std::string> lines_of(const fs::path& path) {
     return lines;
 }
 
-int first_field(const std::string& line) { return std::stoi(line); }
+int first_field(const std::string& line) {
+    return std::stoi(line);
+}
 
 // Stops the run at the k-th stop check made while the phase text is `phase`,
 // and records the driver's calls.
 class StopAtMonitor : public SilentMonitor {
-public:
+  public:
     std::string stop_phase;
     int stop_after = -1;
     std::string phase;
@@ -63,10 +65,11 @@ public:
 };
 
 class RunChain : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("run_chain_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("run_chain_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
@@ -120,7 +123,8 @@ TEST_F(RunChain, RowsFallOnTheKeptIterations) {
         EXPECT_EQ(result.sampling_reached, !c.rows.empty());
         std::vector<int> rows, freq_rows;
         for (const std::string& line : lines_of(out(".fst"))) rows.push_back(first_field(line));
-        for (const std::string& line : lines_of(out(".frq"))) freq_rows.push_back(first_field(line));
+        for (const std::string& line : lines_of(out(".frq")))
+            freq_rows.push_back(first_field(line));
         EXPECT_EQ(rows, c.rows) << "burn-in " << c.burnin << " interval " << c.interval;
         EXPECT_EQ(freq_rows, c.rows);
         EXPECT_EQ(monitor.gauge.back(), 100);
@@ -225,14 +229,15 @@ TEST_F(RunChain, NoToOverwriteTouchesNothing) {
 
 TEST_F(RunChain, ReadingFailureDeletesTheOldResultsOnly) {
     std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
-    std::ofstream(dir / "alleles.txt", std::ios::binary) << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+    std::ofstream(dir / "alleles.txt", std::ios::binary)
+        << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
     StopAtMonitor monitor;
     EXPECT_EQ(run(monitor).outcome, RunOutcome::bad_input);
     EXPECT_FALSE(fs::exists(out(".fst")));
     EXPECT_FALSE(fs::exists(out("_run.txt")));
-    EXPECT_EQ(monitor.messages, std::vector<std::string>{
-                                    "Could not find allele count for population 1 at locus 1\n" +
-                                    settings.genotypes + ", line 4"});
+    EXPECT_EQ(monitor.messages,
+              std::vector<std::string>{"Could not find allele count for population 1 at locus 1\n" +
+                                       settings.genotypes + ", line 4"});
     EXPECT_EQ(monitor.start_enabled, 1);
 }
 
@@ -255,9 +260,9 @@ TEST_F(RunChain, FilesThatCannotBeOpenedEndTheRunWithTheirPath) {
     settings.genotypes = (dir / "missing.txt").string();
     StopAtMonitor monitor;
     EXPECT_EQ(run(monitor).outcome, RunOutcome::could_not_open);
-    EXPECT_EQ(monitor.messages, std::vector<std::string>{"Could not open file\n" +
-                                                         settings.genotypes +
-                                                         ": No such file or directory"});
+    EXPECT_EQ(monitor.messages,
+              std::vector<std::string>{"Could not open file\n" + settings.genotypes +
+                                       ": No such file or directory"});
 
     // A results file: the one that failed is named, those open are closed.
     for (ResultFile file : {ResultFile::check_report, ResultFile::pilot_report,
@@ -272,8 +277,8 @@ TEST_F(RunChain, FilesThatCannotBeOpenedEndTheRunWithTheirPath) {
         EXPECT_EQ(run_chain(state, settings, generator, again, outputs).outcome,
                   RunOutcome::could_not_open);
         ASSERT_EQ(again.messages.size(), 1u);
-        EXPECT_EQ(again.messages[0], "Could not open file\n" + outputs.path(file) +
-                                         ": refused by the test");
+        EXPECT_EQ(again.messages[0],
+                  "Could not open file\n" + outputs.path(file) + ": refused by the test");
         for (ResultFile f : every_result_file) EXPECT_FALSE(outputs.is_open(f));
         EXPECT_TRUE(state.pop_data.empty()) << "arrays released";
     }
@@ -294,7 +299,8 @@ TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
     EXPECT_EQ(outputs.text(ResultFile::check_report).rfind("Summary of parameters", 0), 0u);
 
     // Reading fails: the report holds what was read, and nobody is shown it.
-    std::ofstream(dir / "alleles.txt", std::ios::binary) << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+    std::ofstream(dir / "alleles.txt", std::ios::binary)
+        << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
     ReportMonitor failed;
     testing::MemoryOutputs failed_outputs;
     EXPECT_EQ(run_chain(state, settings, generator, failed, failed_outputs).outcome,
@@ -319,13 +325,11 @@ TEST_F(RunChain, RowsCaptureInMemoryAsOnDiskWithTheRunRecord) {
     again.freq = again.rates = again.pilots = true;
     testing::MemoryOutputs outputs;
     ModelState state;
-    ASSERT_EQ(run_chain(state, settings, generator, again, outputs).outcome,
-              RunOutcome::completed);
-    for (ResultFile file : {ResultFile::main_results, ResultFile::allele_frequencies,
-                            ResultFile::acceptance_rates, ResultFile::pilot_report,
-                            ResultFile::run_record}) {
-        EXPECT_EQ(outputs.text(file), read_file(out(result_suffix(file))))
-            << result_suffix(file);
+    ASSERT_EQ(run_chain(state, settings, generator, again, outputs).outcome, RunOutcome::completed);
+    for (ResultFile file :
+         {ResultFile::main_results, ResultFile::allele_frequencies, ResultFile::acceptance_rates,
+          ResultFile::pilot_report, ResultFile::run_record}) {
+        EXPECT_EQ(outputs.text(file), read_file(out(result_suffix(file)))) << result_suffix(file);
         EXPECT_EQ(outputs.handed_on(file), outputs.text(file)) << result_suffix(file);
     }
     const std::string record = outputs.text(ResultFile::run_record);

@@ -55,10 +55,10 @@ void literal_update_theta(ModelState& s, MtGenerator& g) {
         s.theta[j] = std::exp(step) * theta;
         const ext saved = s.log_lik;
         s.log_lik = (saved - old_partial) + literal_population_partial(s, j);
-        const double r = (std::log(theta) - std::log(s.theta[j])) *
-                             ((std::log(s.theta[j]) + std::log(theta)) - 2 * s.mu[j]) /
-                             (2 * s.sigma2) +
-                         (s.log_lik - saved);
+        const double r = static_cast<double>(
+            (std::log(theta) - std::log(s.theta[j])) *
+                ((std::log(s.theta[j]) + std::log(theta)) - 2 * s.mu[j]) / (2 * s.sigma2) +
+            (s.log_lik - saved));
         if (std::log(uniform_open(g)) <= r) {
             s.acc_theta[j] += 1;
         } else {
@@ -97,8 +97,9 @@ void literal_update_allele_freq(ModelState& s, MtGenerator& g) {
             (p[b] + d < p[b] + p[q] ? p[b] + d : p[b] + p[q]) - (p[b] - d > 0 ? p[b] - d : 0);
         const ext saved = s.log_lik;
         s.log_lik = (saved - old_partial) + literal_pair_partial(s, i, b, q);
-        const double r = (std::log(rf) + (s.log_lik - saved) - std::log(rr)) +
-                         1 * (std::log(p[b]) + std::log(p[q]) - std::log(pb) - std::log(pq));
+        const double r = static_cast<double>(
+            (std::log(rf) + (s.log_lik - saved) - std::log(rr)) +
+            1 * (std::log(p[b]) + std::log(p[q]) - std::log(pb) - std::log(pq)));
         if (std::log(uniform_open(g)) <= r) {
             s.acc_p += 1;
         } else {
@@ -202,7 +203,8 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
     const std::vector<Case> cases = {
         {"theta", [&](ModelState& s, MtGenerator& g) { update_theta(s, kept, g, monitor); },
          [](const ModelState& s) { return s.acc_theta[0]; }},
-        {"allele_freq", [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g, monitor); },
+        {"allele_freq",
+         [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g, monitor); },
          [](const ModelState& s) { return s.acc_p; }},
         {"coefficients", update_coefficients,
          [](const ModelState& s) {
@@ -235,8 +237,7 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         // The kept terms still describe the state.
         EXPECT_TRUE(testing::same_ext(kept.pop_term[0], pop_term(s, 0, 0))) << c.name;
         for (int32_t k = 0; k < 4; ++k)
-            EXPECT_TRUE(testing::same_ext(kept.allele_term[k], allele_term(s, 0, 0, k)))
-                << c.name;
+            EXPECT_TRUE(testing::same_ext(kept.allele_term[k], allele_term(s, 0, 0, k))) << c.name;
     }
 }
 

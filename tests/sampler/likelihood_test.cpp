@@ -39,7 +39,7 @@ TEST(LnGamma, AgreesWithTheLibraryOverTheWholeRange) {
     for (long double x : {1e-6L, 1e-3L, 0.1L, 0.7L, 1.5L, 3.3L, 10.0L, 57.5L, 1e3L, 1e6L}) {
         const long double expected = std::lgamma(x);
         EXPECT_NEAR(static_cast<double>(ln_gamma(x)), static_cast<double>(expected),
-                    1e-10 * std::max(1.0L, std::fabs(expected)))
+                    1e-10 * static_cast<double>(std::max(1.0L, std::fabs(expected))))
             << "x " << static_cast<double>(x);
     }
 }

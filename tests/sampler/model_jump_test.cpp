@@ -67,7 +67,7 @@ TEST(JumpModel, AbandonsForbiddenModelsAndProposesBirthsAndDeaths) {
         s.sigma2 = 0.5;
         for (size_t k = 0; k < c.included.size(); ++k) {
             s.alpha_included[k] = c.included[k];
-            s.alpha[k] = c.included[k] ? 0.3 - 0.2 * k : 0.0;
+            s.alpha[k] = c.included[k] ? 0.3 - 0.2 * static_cast<double>(k) : 0.0;
         }
         s.inter_included = c.inter;
         s.a_inter = c.inter ? 0.25 : 0.0;

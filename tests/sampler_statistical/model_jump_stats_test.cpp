@@ -28,7 +28,7 @@ void expect_uniform_models(const std::vector<std::vector<double>>& factors, bool
     s.model_index = model_number(s);
     for (int32_t j = 0; j < s.nb_pop; ++j) recompute_mu(s, j);
 
-    const double share = 1.0 / models.size();
+    const double share = 1.0 / static_cast<double>(models.size());
     std::vector<PriorCheck> checks;
     for (int32_t model : models)
         checks.push_back({"model " + std::to_string(model), share, [model](const ModelState& m) {

@@ -27,11 +27,12 @@ TEST(Convergence, AutocovarianceMatchesTheLiteralSum) {
     const std::vector<double> x = ar1(0.7, 37, 1);
     const std::vector<double> acov = autocovariance(x);
     double mean = 0;
-    for (double v : x) mean += v / x.size();
+    const double n = static_cast<double>(x.size());
+    for (double v : x) mean += v / n;
     for (size_t t = 0; t < x.size(); ++t) {
         double s = 0;
         for (size_t i = 0; i + t < x.size(); ++i) s += (x[i] - mean) * (x[i + t] - mean);
-        EXPECT_NEAR(acov[t], s / x.size(), 1e-12) << t;
+        EXPECT_NEAR(acov[t], s / n, 1e-12) << t;
     }
 }
 
@@ -70,7 +71,7 @@ TEST(Convergence, EffectiveSizeOfAutocorrelatedSeries) {
     for (const Case& c : cases) {
         Chains chains;
         for (size_t m = 0; m < c.chains; ++m) chains.push_back(ar1(c.rho, c.n, 100 + m));
-        const double expected = c.chains * c.n * (1 - c.rho) / (1 + c.rho);
+        const double expected = static_cast<double>(c.chains * c.n) * (1 - c.rho) / (1 + c.rho);
         EXPECT_NEAR(effective_size(chains) / expected, 1, 0.15) << c.rho << " " << c.chains;
         EXPECT_NEAR(bulk_ess(chains) / expected, 1, 0.15) << c.rho << " " << c.chains;
     }

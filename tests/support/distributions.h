@@ -53,16 +53,19 @@ class UniformBins {
   public:
     explicit UniformBins(int bins) : counts_(bins, 0) {}
     void add(double cdf_value) {
-        int b = static_cast<int>(cdf_value * counts_.size());
+        int b = static_cast<int>(cdf_value * static_cast<double>(counts_.size()));
         if (b < 0) b = 0;
         if (b >= static_cast<int>(counts_.size())) b = static_cast<int>(counts_.size()) - 1;
         ++counts_[b];
         ++n_;
     }
     double p_value() const {
-        const double expected = static_cast<double>(n_) / counts_.size();
+        const double expected = static_cast<double>(n_) / static_cast<double>(counts_.size());
         double chi2 = 0;
-        for (int64_t c : counts_) chi2 += (c - expected) * (c - expected) / expected;
+        for (int64_t c : counts_) {
+            const double d = static_cast<double>(c) - expected;
+            chi2 += d * d / expected;
+        }
         return chi_square_tail(chi2, static_cast<int>(counts_.size()) - 1);
     }
 

@@ -14,8 +14,8 @@ namespace tarvek::testing {
 
 class MemoryOutputs : public RunOutputs {
   public:
-    std::set<ResultFile> existing;    // files present, from an earlier run or this one
-    std::set<ResultFile> unopenable;  // files whose creation fails
+    std::set<ResultFile> existing;     // files present, from an earlier run or this one
+    std::set<ResultFile> unopenable;   // files whose creation fails
     std::map<ResultFile, int> opened;  // how often each file was created
 
     // Everything written to the file.

@@ -62,8 +62,9 @@ inline void expect_prior(ModelState& s, const std::function<void(ModelState&)>& 
     double worst = 0;
     for (size_t c = 0; c < checks.size(); ++c) {
         double mean = 0, square = 0;
-        for (double sum : sums[c]) mean += sum / batch_length / batches;
-        for (double sum : sums[c]) square += std::pow(sum / batch_length - mean, 2);
+        const double length = static_cast<double>(batch_length);
+        for (double sum : sums[c]) mean += sum / length / static_cast<double>(batches);
+        for (double sum : sums[c]) square += std::pow(sum / length - mean, 2);
         const double se = std::sqrt(square / (batches - 1) / batches);
         const double z = (mean - checks[c].expected) / se;
         worst = std::max(worst, std::fabs(z));
