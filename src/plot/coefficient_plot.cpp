@@ -5,7 +5,7 @@
 #include <QPen>
 #include <algorithm>
 
-#include "results/number_format.h"
+#include "input/number_format.h"
 #include "summary/sample_stats.h"
 
 namespace tarvek {

@@ -4,7 +4,7 @@
 #include <QBarSet>
 #include <QHorizontalBarSeries>
 
-#include "results/number_format.h"
+#include "input/number_format.h"
 
 namespace tarvek {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "results/number_format.h"
+#include "input/number_format.h"
 
 namespace tarvek {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "results/number_format.h"
+#include "input/number_format.h"
 #include "results/pilot_report.h"
 #include "run/iteration.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "input/factor_file.h"
-#include "results/number_format.h"
+#include "input/number_format.h"
 #include "sampler/model_jump.h"
 
 namespace tarvek {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iomanip>
 
-#include "results/number_format.h"
+#include "input/number_format.h"
 #include "summary/model_terms.h"
 
 namespace tarvek {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "input/input_fixture.h"
-#include "results/number_format.h"
+#include "input/number_format.h"
 
 namespace tarvek {
 namespace {

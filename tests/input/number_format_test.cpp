@@ -1,4 +1,4 @@
-#include "results/number_format.h"
+#include "input/number_format.h"
 
 #include <gtest/gtest.h>
 
