@@ -114,12 +114,8 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     if (r.burnin > 0) monitor.set_phase_text("Burn in...");
 
     bool sampling_reached = false;
-    bool stopped = false;
     for (int32_t t = 0; t < r.nb_iterations; ++t) {
-        if (monitor.stop_requested()) {
-            stopped = true;
-            break;
-        }
+        if (monitor.stop_requested()) break;
         s.iteration = t;
         main_iteration(run, sampling_reached);
     }
@@ -127,12 +123,12 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     monitor.set_phase_text("");
     monitor.set_time_caption("Total time:");
     close_all(outputs);
-    if (!monitor.stop_requested()) monitor.set_gauge(100);
+    // A stop request stays standing until the next run, so this answers for the whole run.
+    const bool stopped = monitor.stop_requested();
+    if (!stopped) monitor.set_gauge(100);
     show_total_time(run.progress, monitor);
     monitor.enable_start();
-    // A stop asked for after the last iteration has nothing left to stop.
-    return {stopped || monitor.stop_requested() ? RunOutcome::stopped : RunOutcome::completed,
-            sampling_reached};
+    return {stopped ? RunOutcome::stopped : RunOutcome::completed, sampling_reached};
 }
 
 }  // namespace
