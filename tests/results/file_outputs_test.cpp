@@ -7,18 +7,14 @@
 #include <sstream>
 
 #include "input/could_not_open.h"
+#include "support/files.h"
 
 namespace tarvek {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_file;
 
 TEST(ResultFiles, PathsJoinFolderPrefixAndSuffix) {
     EXPECT_EQ(result_path("/data/", "run1", ResultFile::main_results), "/data/run1.fst");

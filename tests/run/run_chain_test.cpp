@@ -9,6 +9,7 @@
 
 #include "results/file_outputs.h"
 #include "run/run_record.h"
+#include "support/files.h"
 #include "support/memory_outputs.h"
 
 namespace tarvek {
@@ -23,12 +24,7 @@ const char* genotypes_text =
     "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
 const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_file;
 
 std::vector<std::string> lines_of(const fs::path& path) {
     std::vector<std::string> lines;
