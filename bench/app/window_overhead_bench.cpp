@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -73,6 +72,11 @@ Dialogs quiet_dialogs() {
                    [](const std::string&) {},
                    [](const std::string&) {},
                    {}};
+}
+
+// Start, whose enabled state is the stop request during a run.
+QPushButton& start_button(const TForm1& form) {
+    return *form.findChild<QPushButton*>("start");
 }
 
 void run_once(
@@ -143,7 +147,8 @@ void run_window(benchmark::State& state, bool every_call) {
     Counting counting(form.monitor, calls);
     RunMonitor& monitor = state.range(0) ? static_cast<RunMonitor&>(counting) : form.monitor;
     // Running: an enabled Start is a stop request, and each run enables it at its end.
-    run_once(state, monitor, [&] { form.start->setEnabled(false); });
+    QPushButton& start_control = start_button(form);
+    run_once(state, monitor, [&] { start_control.setEnabled(false); });
     if (state.range(0)) {
         state.counters["calls_per_run"] = double(calls) / double(state.iterations());
         state.counters["events_per_run"] = double(handled) / double(state.iterations());
@@ -190,6 +195,7 @@ void BM_WindowOverSilent(benchmark::State& state) {
     TForm1 form(unused, quiet_dialogs());
     form.show();
     QCoreApplication::processEvents();
+    QPushButton& start_control = start_button(form);
     SilentMonitor silent;
     RunSettings short_run = bench_data().settings;
     short_run.nr_out = int32_t(state.range(0));  // the length of the sampling phase
@@ -206,7 +212,7 @@ void BM_WindowOverSilent(benchmark::State& state) {
             seed(generator, 2024);
             ModelState model;
             RunSettings settings = short_run;
-            form.start->setEnabled(false);  // running: an enabled Start is a stop request
+            start_control.setEnabled(false);  // running: an enabled Start is a stop request
             const double start = process_seconds();
             FileOutputs outputs(settings.outdir, settings.out_file);
             run_chain(model, settings, generator, *monitor, outputs);

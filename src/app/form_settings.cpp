@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "app/tform1.h"
@@ -34,6 +36,10 @@ QString read_fields(const Field<T> (&fields)[N], std::optional<T> (*convert)(con
 
 std::string file_name(const QLineEdit* field) {
     return QFile::encodeName(field->text()).toStdString();
+}
+
+QString file_text(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
 }
 }  // namespace
 
@@ -74,39 +80,75 @@ QString not_a_number(const QString& text) {
     return "\"" + text + "\" is not a valid number.";
 }
 
-QString read_run_settings(const TForm1& form, RunSettings& settings) {
-    const Field<int32_t> counts[] = {
-        {form.nr_out, "Sample size", &settings.nr_out},
-        {form.interval, "Thinning interval", &settings.interval},
-        {form.burnin, "Additional burn in", &settings.burnin},
-        {form.nb_pilot, "Pilot runs", &settings.nb_pilot},
-        {form.pilot_length, "Pilot run length", &settings.pilot_length}};
+QString decimal_text(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    char digits[400];  // the longest double in plain notation has 309 digits before the point
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+    QString text = QString::fromLatin1(digits, end - digits);
+    if (!text.contains(u'.')) text += ".0";
+    return text;
+}
+
+QString TForm1::read_settings(RunSettings& settings) const {
+    const Field<int32_t> counts[] = {{nr_out, "Sample size", &settings.nr_out},
+                                     {interval, "Thinning interval", &settings.interval},
+                                     {burnin, "Additional burn in", &settings.burnin},
+                                     {nb_pilot, "Pilot runs", &settings.nb_pilot},
+                                     {pilot_length, "Pilot run length", &settings.pilot_length}};
     if (QString problem = read_fields(counts, whole_number, not_a_whole_number); !problem.isEmpty())
         return problem;
-    settings.nb_factors = form.nb_factors->position();
-    settings.inter_requested = form.inter->isChecked() && form.inter->isEnabled();
-    settings.RJcheck = form.RJcheck->isChecked();
-    settings.pilots = form.pilots->isChecked();
-    settings.acct_rate = form.acct_rate->isChecked();
-    settings.allele_freq = form.allele_freq->isChecked();
-    settings.check_input = form.check_input->isChecked();
-    settings.genotypes = file_name(form.genotypes);
-    settings.factors = file_name(form.factors);
-    settings.outdir = file_name(form.outdir);
-    settings.out_file = file_name(form.out_file);
+    settings.nb_factors = nb_factors->position();
+    settings.inter_requested = inter->isChecked() && inter->isEnabled();
+    settings.RJcheck = RJcheck->isChecked();
+    settings.pilots = pilots->isChecked();
+    settings.acct_rate = acct_rate->isChecked();
+    settings.allele_freq = allele_freq->isChecked();
+    settings.check_input = check_input->isChecked();
+    settings.genotypes = file_name(genotypes);
+    settings.factors = file_name(factors);
+    settings.outdir = file_name(outdir);
+    settings.out_file = file_name(out_file);
     derive_settings(settings);
     return {};
 }
 
-QString read_proposal_fields(const TForm1& form, RunSettings& settings) {
+QString TForm1::read_proposal_settings(RunSettings& settings) const {
     const Field<double> reals[] = {
-        {form.var_prop_alpha, "Alpha proposal", &settings.var_prop_alpha},
-        {form.var_prop_theta, "Theta proposal", &settings.var_prop_theta},
-        {form.var_prop_sigma, "Sigma \u00b2 proposal", &settings.var_prop_sigma},
-        {form.var_prop_p, "Allele frequency proposal", &settings.var_prop_p},
-        {form.mean_alpha, "Reversible jump mean", &settings.mean_alpha},
-        {form.var_alpha, "Reversible jump variance", &settings.var_alpha}};
+        {var_prop_alpha, "Alpha proposal", &settings.var_prop_alpha},
+        {var_prop_theta, "Theta proposal", &settings.var_prop_theta},
+        {var_prop_sigma, "Sigma \u00b2 proposal", &settings.var_prop_sigma},
+        {var_prop_p, "Allele frequency proposal", &settings.var_prop_p},
+        {mean_alpha, "Reversible jump mean", &settings.mean_alpha},
+        {var_alpha, "Reversible jump variance", &settings.var_alpha}};
     return read_fields(reals, decimal_number, not_a_number);
+}
+
+void TForm1::show_settings(const RunSettings& s) {
+    genotypes->setText(file_text(s.genotypes));
+    nb_factors2->setText(QString::number(s.nb_factors));  // sets the up-down and what depends on it
+    factors->setText(file_text(s.factors));
+    outdir->setText(file_text(s.outdir));
+    out_file->setText(file_text(s.out_file));
+    inter->setChecked(s.inter_requested);
+    RJcheck->setChecked(s.RJcheck);
+
+    nr_out->setText(QString::number(s.nr_out));
+    interval->setText(QString::number(s.interval));
+    nb_pilot->setText(QString::number(s.nb_pilot));  // enables or clears the pilot report box
+    pilot_length->setText(QString::number(s.pilot_length));
+    burnin->setText(QString::number(s.burnin));
+    var_prop_alpha->setText(decimal_text(s.var_prop_alpha));
+    var_prop_theta->setText(decimal_text(s.var_prop_theta));
+    var_prop_sigma->setText(decimal_text(s.var_prop_sigma));
+    var_prop_p->setText(decimal_text(s.var_prop_p));
+    mean_alpha->setText(decimal_text(s.mean_alpha));
+    var_alpha->setText(decimal_text(s.var_alpha));
+
+    pilots->setChecked(s.pilots && pilots->isEnabled());
+    acct_rate->setChecked(s.acct_rate);
+    allele_freq->setChecked(s.allele_freq);
+    check_input->setChecked(s.check_input);
 }
 
 }  // namespace tarvek

@@ -1,5 +1,6 @@
-// The run's settings as the window's fields hold them, and the number
-// conversions of those fields ("." is always the decimal separator).
+// The number conversions of the window's fields, both ways ("." is always the
+// decimal separator). form_settings.cpp also holds the window's functions that
+// read and show the settings of a run.
 #pragma once
 
 #include <QString>
@@ -9,8 +10,6 @@
 #include "run/run_settings.h"
 
 namespace tarvek {
-
-class TForm1;
 
 // A whole decimal number that fits 32 bits, with an optional sign; nothing
 // when the text is anything else (an empty text included).
@@ -25,13 +24,9 @@ int32_t leading_number(const QString& text);
 QString not_a_whole_number(const QString& text);
 QString not_a_number(const QString& text);
 
-// Fills every setting but the six real ones from the window, reading the
-// integer fields in the order nr_out, interval, burnin, nb_pilot,
-// pilot_length. Returns the conversion error, or an empty text.
-QString read_run_settings(const TForm1& form, RunSettings& settings);
-
-// Fills the six real proposal settings from their fields as they now stand.
-// Returns the conversion error, or an empty text.
-QString read_proposal_fields(const TForm1& form, RunSettings& settings);
+// A real setting as its field shows it: the fewest digits that read back to
+// the same double, in plain decimal notation with at least one digit after
+// the point ("0.5", "0.0", "1500.0").
+QString decimal_text(double value);
 
 }  // namespace tarvek

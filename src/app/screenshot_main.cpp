@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/dialogs.h"
 #include "app/gauge.h"
 #include "app/tform1.h"
+#include "run/run_settings.h"
 
 namespace {
 
@@ -23,29 +26,45 @@ bool save(QWidget& window, const QDir& folder, const char* name) {
     return false;
 }
 
+// The window's control of that name; every one the program uses exists.
+template <typename Control>
+Control& control(const tarvek::TForm1& form, const char* name) {
+    Control* found = form.findChild<Control*>(name);
+    if (!found) {
+        std::cerr << "the window has no control named " << name << '\n';
+        std::exit(1);
+    }
+    return *found;
+}
+
 // Starts a run on the example data and grabs the window once the run is well
 // into its sampling phase with an estimate of the time left, then stops it.
 bool save_running(tarvek::TForm1& form, const QDir& folder, const QDir& examples) {
     const QString results = QDir::tempPath() + "/tarvek-example/";
     QDir(results).removeRecursively();
     QDir().mkpath(results);
-    form.genotypes->setText(examples.filePath("alleles.txt"));
-    form.factors->setText(examples.filePath("factors.txt"));
-    form.outdir->setText(results);
-    form.outdir->setCursorPosition(0);
-    form.out_file->setText("example");
-    form.nr_out->setText("1000");
-    form.interval->setText("10");
-    form.burnin->setText("5000");
-    form.nb_pilot->setText("5");
-    form.pilot_length->setText("500");
-    form.check_input->setChecked(false);
+    tarvek::RunSettings settings;
+    settings.genotypes = QFile::encodeName(examples.filePath("alleles.txt")).toStdString();
+    settings.factors = QFile::encodeName(examples.filePath("factors.txt")).toStdString();
+    settings.outdir = QFile::encodeName(results).toStdString();
+    settings.out_file = "example";
+    settings.nr_out = 1000;
+    settings.interval = 10;
+    settings.burnin = 5000;
+    settings.nb_pilot = 5;
+    settings.pilot_length = 500;
+    settings.check_input = false;
+    form.show_settings(settings);
+    control<QLineEdit>(form, "outdir").setCursorPosition(0);
+    const auto& gauge = control<tarvek::Gauge>(form, "gauge");
+    const auto& time_text = control<QLabel>(form, "Step");
+    auto& start = control<QPushButton>(form, "start");
     bool saved = false;
     form.monitor.handle_events = [&] {
         QCoreApplication::processEvents();
-        if (saved || form.gauge->value() < 40 || form.Step->text().isEmpty()) return;
+        if (saved || gauge.value() < 40 || time_text.text().isEmpty()) return;
         saved = save(form, folder, "window-run.png");
-        form.start->setEnabled(true);  // the stop request
+        start.setEnabled(true);  // the stop request
     };
     form.startClick();
     QDir(results).removeRecursively();
@@ -68,17 +87,19 @@ int main(int argc, char** argv) {
     tarvek::Dialogs dialogs = tarvek::desktop_dialogs();
     dialogs.launch_plot = [](const QStringList&) {};
     tarvek::TForm1 form(generator, dialogs);
-    form.outdir->setText("/home/user/tarvek/");  // the program's folder, as a user would see it
+    // The program's folder, as a user would see it.
+    control<QLineEdit>(form, "outdir").setText("/home/user/tarvek/");
     form.show();
 
+    auto& pages = control<QTabWidget>(form, "pages");
     const char* names[] = {"window-main.png", "window-options.png", "window-help.png"};
     for (int page = 0; page < 3; ++page) {
-        form.pages->setCurrentIndex(page);
+        pages.setCurrentIndex(page);
         QApplication::processEvents();
         if (!save(form, folder, names[page])) return 1;
     }
     if (argc == 3) {
-        form.pages->setCurrentIndex(0);
+        pages.setCurrentIndex(0);
         if (!save_running(form, folder, QDir(QString::fromLocal8Bit(argv[2])))) return 1;
     }
     return 0;

@@ -1,9 +1,11 @@
 // The program's one window: the settings of a run on the Main and Options
 // pages, the Start, Stop and Plot results buttons, the progress display and
-// the Help page. Its controls keep the names the rest of the program and the
-// help text use.
+// the Help page. Its controls are its own; the rest of the program reads and
+// fills the settings through the functions below, and finds a control by the
+// object name the help text uses when it must act on it as the user would.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "app/dialogs.h"
@@ -30,6 +32,49 @@ class TForm1 : public QWidget {
   public:
     // `generator` is the program's random generator, used by every run.
     TForm1(MtGenerator& generator, Dialogs dialogs, QWidget* parent = nullptr);
+
+    // Fills every setting but the six real proposal ones from the fields and
+    // boxes, reading the integer fields in the order nr_out, interval, burnin,
+    // nb_pilot, pilot_length. Returns the conversion error, or an empty text.
+    QString read_settings(RunSettings& settings) const;
+    // Fills the six real proposal settings from their fields as they now
+    // stand. Returns the conversion error, or an empty text.
+    QString read_proposal_settings(RunSettings& settings) const;
+    // Fills every field and box from `settings`; the controls that depend on
+    // the factor count and the pilot runs follow as if the user had typed.
+    void show_settings(const RunSettings& settings);
+
+    // Runs one whole run, as a press of Start does, and leaves the window idle.
+    void startClick();
+
+    Dialogs dialogs;
+    WindowMonitor monitor;
+
+  protected:
+    // FormCloseQuery: a running job takes the close as a stop request.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Handlers of the controls.
+    void nb_pilotChange();
+    void nb_factors2Change();
+    void BrowsegenotypesClick();
+    void BrowsefactorsClick();
+    void BrowseoutdirClick();
+    // Asks for confirmation, then requests the stop.
+    void StopClick();
+    void plotClick();
+    // Loads the Help page from help.rtf.
+    void FormCreate();
+
+    void build_main_page();
+    void build_options_page();
+    void build_help_page();
+    void connect_handlers();
+    void set_buttons(bool start_on, bool stop_on, bool plot_on);
+    bool run_guarded(RunSettings& settings);
+    QStringList plot_parameters() const;
+    void plot_if_results_exist();
 
     // Pages.
     QTabWidget* pages;
@@ -61,6 +106,7 @@ class TForm1 : public QWidget {
     QLabel* Step;
     Gauge* gauge;
     QLabel* pilot;
+    QLabel* seed_label;  // "Seed: <n>" of the current or last run
 
     // Options page.
     QGroupBox* param;
@@ -85,37 +131,6 @@ class TForm1 : public QWidget {
 
     // Help page.
     QTextEdit* help_rich;
-
-    Dialogs dialogs;
-    WindowMonitor monitor;
-
-    // Handlers of the controls.
-    void nb_pilotChange();
-    void nb_factors2Change();
-    void BrowsegenotypesClick();
-    void BrowsefactorsClick();
-    void BrowseoutdirClick();
-    // Runs one whole run and leaves the window idle.
-    void startClick();
-    // Asks for confirmation, then requests the stop.
-    void StopClick();
-    void plotClick();
-    // Loads the Help page from help.rtf.
-    void FormCreate();
-
-  protected:
-    // FormCloseQuery: a running job takes the close as a stop request.
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    void build_main_page();
-    void build_options_page();
-    void build_help_page();
-    void connect_handlers();
-    void set_buttons(bool start_on, bool stop_on, bool plot_on);
-    bool run_guarded(RunSettings& settings);
-    QStringList plot_parameters() const;
-    void plot_if_results_exist();
 
     MtGenerator& generator_;
     bool running_ = false;  // a press of Start has not ended yet

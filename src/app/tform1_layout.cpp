@@ -1,4 +1,5 @@
-// Construction of the window: its pages, controls, captions and defaults.
+// Construction of the window: its pages, controls and captions. The fields
+// and boxes start from the defaults of RunSettings.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include "app/key_filters.h"
 #include "app/tform1.h"
 #include "app/up_down.h"
+#include "run/run_settings.h"
 
 namespace tarvek {
 
@@ -34,8 +36,8 @@ QLabel* make_label(const QString& caption, const char* name) {
     return label;
 }
 
-QLineEdit* make_edit(const QString& text, const char* name) {
-    auto* edit = new QLineEdit(text);
+QLineEdit* make_edit(const char* name) {
+    auto* edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
 }
@@ -47,10 +49,9 @@ QToolButton* make_browse(const char* name) {
     return button;
 }
 
-QCheckBox* make_check(const QString& caption, const char* name, bool checked) {
+QCheckBox* make_check(const QString& caption, const char* name) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(name);
-    box->setChecked(checked);
     return box;
 }
 
@@ -72,8 +73,7 @@ struct FieldLine {
     const char* caption;
     QLineEdit** field;
     const char* name;
-    const char* text;  // initial text
-    bool gap_before;   // a little space above, between groups of lines
+    bool gap_before;  // a little space above, between groups of lines
 };
 
 // Makes the fields of a group box, `width` wide, each on the line of its label.
@@ -82,7 +82,7 @@ void add_fields(const QWidget* scale, QGridLayout* grid, int width,
     int row = 0;
     for (const FieldLine& line : lines) {
         if (line.gap_before) grid->setRowMinimumHeight(row++, scaled(scale, 8));
-        *line.field = make_edit(line.text, line.name);
+        *line.field = make_edit(line.name);
         (*line.field)->setFixedWidth(width);
         grid->addWidget(new QLabel(line.caption), row, 0);
         grid->addWidget(*line.field, row++, 1);
@@ -113,8 +113,10 @@ TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
     layout->addWidget(pages);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // fixed size, no maximize
 
-    outdir->setText(QCoreApplication::applicationDirPath() + "/");
     connect_handlers();
+    show_settings(RunSettings{});
+    outdir->setText(QCoreApplication::applicationDirPath() + "/");  // not a setting's default
+    monitor.drive({gauge, pilot, Time, Step, start, plot, RJcheck, acct_rate, allele_freq, pilots});
     FormCreate();
 }
 
@@ -124,24 +126,23 @@ void TForm1::build_main_page() {
     pages->addTab(Main, "Main");
 
     Lgenotypes = make_label("Genotypes data:", "Lgenotypes");
-    genotypes = make_edit("alleles.txt", "genotypes");
+    genotypes = make_edit("genotypes");
     Browsegenotypes = make_browse("Browsegenotypes");
     Lfactors2 = make_label("Factors:", "Lfactors2");
-    nb_factors2 = make_edit("2", "nb_factors2");
+    nb_factors2 = make_edit("nb_factors2");
     nb_factors2->setFixedWidth(scaled(this, 27));
     nb_factors = new UpDown(nb_factors2, 0, 1000);
     nb_factors->setObjectName("nb_factors");
-    nb_factors->setPosition(2);
     Lfactors = make_label("file:", "Lfactors");
-    factors = make_edit("factors.txt", "factors");
+    factors = make_edit("factors");
     factors->setMinimumWidth(scaled(this, 153));
     Browsefactors = make_browse("Browsefactors");
     Loutdir = make_label("Output files directory: ", "Loutdir");
-    outdir = make_edit("", "outdir");
+    outdir = make_edit("outdir");
     outdir->setMinimumWidth(scaled(this, 153));
     Browseoutdir = make_browse("Browseoutdir");
     Lout_file = make_label("Output files prefix: ", "Lout_file");
-    out_file = make_edit("output", "out_file");
+    out_file = make_edit("out_file");
 
     auto* count = new QHBoxLayout;
     count->setSpacing(0);
@@ -165,8 +166,8 @@ void TForm1::build_main_page() {
     files->addWidget(Lout_file, 1, 6, Qt::AlignRight);
     files->addWidget(out_file, 1, 7);
 
-    inter = make_check("Add interaction", "inter", true);
-    RJcheck = make_check("Reversible Jump", "RJcheck", true);
+    inter = make_check("Add interaction", "inter");
+    RJcheck = make_check("Reversible Jump", "RJcheck");
     start = make_button("Start", "start", this);
     Stop = make_button("Stop", "Stop", this);
     Stop->setEnabled(false);
@@ -201,6 +202,8 @@ void TForm1::build_main_page() {
     progress->addLayout(times);
     progress->addWidget(gauge, 1);
     progress->addWidget(pilot);
+    seed_label = make_label("", "seed_label");
+    seed_label->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy it
 
     auto* page = new QVBoxLayout(Main);
     page->addLayout(files);
@@ -208,6 +211,11 @@ void TForm1::build_main_page() {
     page->addLayout(buttons);
     page->addSpacing(scaled(this, 8));
     page->addLayout(progress);
+    page->addSpacing(scaled(this, 4));
+    auto* seed_line = new QHBoxLayout;
+    seed_line->addSpacing(scaled(this, 18));
+    seed_line->addWidget(seed_label);
+    page->addLayout(seed_line);
     page->addStretch();
 }
 
@@ -218,30 +226,30 @@ void TForm1::build_options_page() {
 
     param = make_group("Parameters of the chain", "param");
     add_fields(this, new QGridLayout(param), scaled(this, 59),
-               {{"Sample size:", &nr_out, "nr_out", "10000", false},
-                {"Thinning interval:", &interval, "interval", "20", false},
-                {"Pilot runs:", &nb_pilot, "nb_pilot", "10", true},
-                {"Pilot run length:", &pilot_length, "pilot_length", "5000", false},
-                {"Additional burn in:", &burnin, "burnin", "50000", true}});
+               {{"Sample size:", &nr_out, "nr_out", false},
+                {"Thinning interval:", &interval, "interval", false},
+                {"Pilot runs:", &nb_pilot, "nb_pilot", true},
+                {"Pilot run length:", &pilot_length, "pilot_length", false},
+                {"Additional burn in:", &burnin, "burnin", true}});
 
     Proposal = make_group("Proposal distributions (modified by pilot runs)", "Proposal");
-    add_fields(
-        this, new QGridLayout(Proposal),
-        std::max(scaled(this, 34), fontMetrics().horizontalAdvance("0.000") + 12),
-        {{"Alpha (normal variance):", &var_prop_alpha, "var_prop_alpha", "0.5", false},
-         {"Theta (lognormal variance):", &var_prop_theta, "var_prop_theta", "0.6", false},
-         {"Sigma \u00b2 (lognormal variance):", &var_prop_sigma, "var_prop_sigma", "1.5", false},
-         {"Allele frequencies (uniform steps):", &var_prop_p, "var_prop_p", "0.2", false},
-         {"Reversible jumps (normal):  Mean:", &mean_alpha, "mean_alpha", "0.0", true},
-         {"Variance:", &var_alpha, "var_alpha", "0.1", false}});
+    add_fields(this, new QGridLayout(Proposal),
+               std::max(scaled(this, 34), fontMetrics().horizontalAdvance("0.000") + 12),
+               {{"Alpha (normal variance):", &var_prop_alpha, "var_prop_alpha", false},
+                {"Theta (lognormal variance):", &var_prop_theta, "var_prop_theta", false},
+                {"Sigma \u00b2 (lognormal variance):", &var_prop_sigma, "var_prop_sigma", false},
+                {"Allele frequencies (uniform steps):", &var_prop_p, "var_prop_p", false},
+                {"Reversible jumps (normal):  Mean:", &mean_alpha, "mean_alpha", true},
+                {"Variance:", &var_alpha, "var_alpha", false}});
 
     outfiles = make_group("Output files", "outfiles");
-    main_res = make_check("Main results", "main_res", true);
+    main_res = make_check("Main results", "main_res");
+    main_res->setChecked(true);  // always written
     main_res->setEnabled(false);
-    pilots = make_check("Pilot runs results", "pilots", false);
-    acct_rate = make_check("Acceptance rates", "acct_rate", false);
-    allele_freq = make_check("Allele frequencies", "allele_freq", false);
-    check_input = make_check("Input files checking", "check_input", true);
+    pilots = make_check("Pilot runs results", "pilots");
+    acct_rate = make_check("Acceptance rates", "acct_rate");
+    allele_freq = make_check("Allele frequencies", "allele_freq");
+    check_input = make_check("Input files checking", "check_input");
     auto* boxes = new QVBoxLayout(outfiles);
     for (QCheckBox* box : {main_res, pilots, acct_rate, allele_freq, check_input}) {
         boxes->addWidget(box);

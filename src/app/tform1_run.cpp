@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/form_settings.h"
 #include "app/plot_launcher.h"
 #include "app/tform1.h"
 #include "app/up_down.h"
@@ -27,7 +27,7 @@ void TForm1::startClick() {
     running_ = true;
     set_buttons(false, true, false);
     RunSettings settings;
-    const QString problem = read_run_settings(*this, settings);
+    const QString problem = read_settings(settings);
     if (!problem.isEmpty())
         dialogs.show_message(problem.toStdString());
     else if (run_guarded(settings))
@@ -36,14 +36,15 @@ void TForm1::startClick() {
     running_ = false;
 }
 
-// Runs the chain with a seed of its own, so that the run record repeats it;
-// a file that cannot be opened ends the program, any other error is shown
-// and the window goes on.
+// Runs the chain with a seed of its own, shown under the progress display
+// until the next run, so that the run record repeats it; a file that cannot
+// be opened ends the program, any other error is shown and the window goes on.
 bool TForm1::run_guarded(RunSettings& settings) {
     ModelState state;
     FileOutputs outputs(settings.outdir, settings.out_file);
     settings.seed = clock_seed();
     seed(generator_, settings.seed);
+    seed_label->setText("Seed: " + QString::number(settings.seed));
     try {
         const RunResult result = run_chain(state, settings, generator_, monitor, outputs);
         if (result.outcome == RunOutcome::could_not_open) dialogs.end_program(1);

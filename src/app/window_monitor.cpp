@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/form_settings.h"
 #include "app/gauge.h"
 #include "app/tform1.h"
 
@@ -28,51 +27,51 @@ void WindowMonitor::process_events() {
 }
 
 bool WindowMonitor::stop_requested() {
-    return form_.start->isEnabled();
+    return controls_.start->isEnabled();
 }
 
 void WindowMonitor::set_gauge(int percent) {
-    form_.gauge->setPercent(percent);
+    controls_.gauge->setPercent(percent);
 }
 
 void WindowMonitor::set_phase_text(const std::string& text) {
-    form_.pilot->setText(QString::fromStdString(text));
+    controls_.pilot->setText(QString::fromStdString(text));
 }
 
 void WindowMonitor::set_time_caption(const std::string& text) {
-    form_.Time->setText(QString::fromStdString(text));
+    controls_.Time->setText(QString::fromStdString(text));
 }
 
 void WindowMonitor::set_time_text(const std::string& text) {
-    form_.Step->setText(QString::fromStdString(text));
+    controls_.Step->setText(QString::fromStdString(text));
 }
 
 void WindowMonitor::enable_plot(bool on) {
-    form_.plot->setEnabled(on);
+    controls_.plot->setEnabled(on);
 }
 
 void WindowMonitor::enable_start() {
-    form_.start->setEnabled(true);
+    controls_.start->setEnabled(true);
 }
 
 bool WindowMonitor::rj_switch() {
-    return form_.RJcheck->isChecked();
+    return controls_.RJcheck->isChecked();
 }
 
 bool WindowMonitor::rates_switch() {
-    return form_.acct_rate->isChecked();
+    return controls_.acct_rate->isChecked();
 }
 
 bool WindowMonitor::freq_switch() {
-    return form_.allele_freq->isChecked();
+    return controls_.allele_freq->isChecked();
 }
 
 bool WindowMonitor::pilots_switch() {
-    return form_.pilots->isChecked();
+    return controls_.pilots->isChecked();
 }
 
 bool WindowMonitor::read_proposal_settings(RunSettings& settings) {
-    const QString problem = read_proposal_fields(form_, settings);
+    const QString problem = form_.read_proposal_settings(settings);
     if (problem.isEmpty()) return true;
     show_message(problem.toStdString());
     return false;

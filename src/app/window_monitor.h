@@ -8,13 +8,37 @@
 
 #include "run/run_monitor.h"
 
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
 namespace tarvek {
 
+class Gauge;
 class TForm1;
+
+// The controls of the window that a run drives and reads, by their object
+// names.
+struct RunControls {
+    Gauge* gauge = nullptr;
+    QLabel* pilot = nullptr;       // the phase
+    QLabel* Time = nullptr;        // the caption of the time display
+    QLabel* Step = nullptr;        // the time left, then the total time
+    QPushButton* start = nullptr;  // enabled during a run, it is the stop request
+    QPushButton* plot = nullptr;
+    // The live boxes.
+    QCheckBox* RJcheck = nullptr;
+    QCheckBox* acct_rate = nullptr;
+    QCheckBox* allele_freq = nullptr;
+    QCheckBox* pilots = nullptr;
+};
 
 class WindowMonitor : public RunMonitor {
   public:
+    // The form's dialogs and proposal fields answer the run; its controls
+    // are handed over by `drive` once they are built.
     explicit WindowMonitor(TForm1& form);
+    void drive(const RunControls& controls) { controls_ = controls; }
 
     bool ask_overwrite() override;
     // The kernels call this hundreds of thousands of times per iteration on
@@ -44,6 +68,7 @@ class WindowMonitor : public RunMonitor {
 
   private:
     TForm1& form_;
+    RunControls controls_;
     int countdown_ = 1;
     std::chrono::steady_clock::time_point next_events_{};
 };

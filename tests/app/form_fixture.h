@@ -1,24 +1,39 @@
 // A window whose dialogs answer from the test and record what they were
 // asked, in a temporary folder of its own; the messages shown are recorded.
+// The window's controls are found by their object names.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "app/qt_print.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/tform1.h"
+#include "run/run_settings.h"
 
 namespace tarvek {
+
+// The control of `window` named `name`; a name the window lacks ends the test
+// with a failure.
+template <typename Control>
+Control* control(const QWidget& window, const char* name) {
+    Control* found = window.findChild<Control*>(name);
+    if (!found) throw std::logic_error(std::string("the window has no ") + name);
+    return found;
+}
 
 class FormTest : public ::testing::Test {
   protected:
@@ -64,6 +79,11 @@ class FormTest : public ::testing::Test {
             help_folders,
         };
     }
+
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(*form, name); }
+    QCheckBox* box(const char* name) const { return control<QCheckBox>(*form, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(*form, name); }
+    QLabel* label(const char* name) const { return control<QLabel>(*form, name); }
 
     QString path(const std::string& name) const {
         return QString::fromStdString((dir / name).string());

@@ -28,7 +28,7 @@ TEST_F(KeyFilters, EachFieldLetsThroughOnlyItsCharacters) {
     QGuiApplication::clipboard()->setText("77");
     form->show();
     struct Case {
-        QLineEdit* TForm1::*field;
+        const char* field;
         QString text;  // before typing
         int cursor;    // where typing starts; -1 at the end
         QString keys;
@@ -36,25 +36,25 @@ TEST_F(KeyFilters, EachFieldLetsThroughOnlyItsCharacters) {
     };
     const QString mixed = "1a-.,2\x16\b3";  // letters, signs, separators, paste, backspace
     const Case cases[] = {
-        {&TForm1::nr_out, "", -1, mixed, "13"},
-        {&TForm1::interval, "", -1, mixed, "13"},
-        {&TForm1::nb_pilot, "", -1, mixed, "13"},
-        {&TForm1::pilot_length, "", -1, mixed, "13"},
-        {&TForm1::burnin, "", -1, mixed, "13"},
-        {&TForm1::var_prop_alpha, "", -1, mixed, "1.3"},
-        {&TForm1::var_prop_theta, "", -1, mixed, "1.3"},
-        {&TForm1::var_prop_sigma, "", -1, mixed, "1.3"},
-        {&TForm1::var_prop_p, "", -1, mixed, "1.3"},
-        {&TForm1::var_alpha, "", -1, mixed, "1.3"},
-        {&TForm1::mean_alpha, "", -1, mixed, "1-.3"},
-        {&TForm1::var_prop_theta, "0", -1, ",5,.", "0.5"},  // "," becomes "."; only one
-        {&TForm1::var_prop_theta, "0.5", 0, ".", "0.5"},    // also before the one there is
-        {&TForm1::mean_alpha, "0.5", 0, "-", "-0.5"},
-        {&TForm1::mean_alpha, "0.5", 2, "--", "0.--5"},  // anywhere, any number of times
-        {&TForm1::var_alpha, "0.1", 0, "-", "0.1"},
+        {"nr_out", "", -1, mixed, "13"},
+        {"interval", "", -1, mixed, "13"},
+        {"nb_pilot", "", -1, mixed, "13"},
+        {"pilot_length", "", -1, mixed, "13"},
+        {"burnin", "", -1, mixed, "13"},
+        {"var_prop_alpha", "", -1, mixed, "1.3"},
+        {"var_prop_theta", "", -1, mixed, "1.3"},
+        {"var_prop_sigma", "", -1, mixed, "1.3"},
+        {"var_prop_p", "", -1, mixed, "1.3"},
+        {"var_alpha", "", -1, mixed, "1.3"},
+        {"mean_alpha", "", -1, mixed, "1-.3"},
+        {"var_prop_theta", "0", -1, ",5,.", "0.5"},  // "," becomes "."; only one
+        {"var_prop_theta", "0.5", 0, ".", "0.5"},    // also before the one there is
+        {"mean_alpha", "0.5", 0, "-", "-0.5"},
+        {"mean_alpha", "0.5", 2, "--", "0.--5"},  // anywhere, any number of times
+        {"var_alpha", "0.1", 0, "-", "0.1"},
     };
     for (const Case& c : cases) {
-        QLineEdit* field = form.get()->*c.field;
+        QLineEdit* field = edit(c.field);
         field->setText(c.text);
         field->setCursorPosition(c.cursor < 0 ? int(c.text.size()) : c.cursor);
         type(field, c.keys);

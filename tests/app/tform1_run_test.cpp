@@ -1,6 +1,3 @@
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <functional>
 #include <sstream>
 
@@ -35,16 +32,18 @@ class RunControl : public FormTest {
         make_window();
         write_file("alleles.txt", genotypes_text);
         write_file("factors.txt", factors_text);
-        form->genotypes->setText(path("alleles.txt"));
-        form->factors->setText(path("factors.txt"));
-        form->outdir->setText(QString::fromStdString(dir.string()) + "/");
-        form->out_file->setText("out");
-        form->nr_out->setText("10");
-        form->interval->setText("2");
-        form->burnin->setText("10");
-        form->nb_pilot->setText("1");
-        form->pilot_length->setText("20");
-        form->check_input->setChecked(false);
+        RunSettings settings;
+        settings.genotypes = (dir / "alleles.txt").string();
+        settings.factors = (dir / "factors.txt").string();
+        settings.outdir = dir.string() + "/";
+        settings.out_file = "out";
+        settings.nr_out = 10;
+        settings.interval = 2;
+        settings.burnin = 10;
+        settings.nb_pilot = 1;
+        settings.pilot_length = 20;
+        settings.check_input = false;
+        form->show_settings(settings);
         form->show();
     }
 
@@ -58,7 +57,8 @@ class RunControl : public FormTest {
     }
 
     bool idle() const {
-        return form->start->isEnabled() && !form->Stop->isEnabled() && form->plot->isEnabled();
+        return button("start")->isEnabled() && !button("Stop")->isEnabled() &&
+               button("plot")->isEnabled();
     }
 
     // Rows of the main results file; -1 when there is none.
@@ -74,18 +74,18 @@ class RunControl : public FormTest {
 };
 
 TEST_F(RunControl, CompleteRunEndsIdleWithOnePlot) {
-    form->start->click();
+    button("start")->click();
     EXPECT_TRUE(idle());
-    EXPECT_EQ(form->gauge->value(), 100);
-    EXPECT_EQ(form->pilot->text(), "");
-    EXPECT_EQ(form->Time->text(), "Total time:");
+    EXPECT_EQ(control<Gauge>(*form, "gauge")->value(), 100);
+    EXPECT_EQ(label("pilot")->text(), "");
+    EXPECT_EQ(label("Time")->text(), "Total time:");
     EXPECT_EQ(result_rows(), full_rows);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(questions.empty());
     ASSERT_EQ(plots.size(), 1u);
     EXPECT_EQ(plots[0], plot_of_this_run());
 
-    form->plot->click();  // Plot results starts another one
+    button("plot")->click();  // Plot results starts another one
     EXPECT_EQ(plots.size(), 2u);
 }
 
@@ -100,9 +100,9 @@ TEST_F(RunControl, StopOrCloseDuringTheRun) {
     };
     constexpr int partial = -2;
     auto phase = [](const char* text) {
-        return [=](TForm1& f) { return f.pilot->text() == text; };
+        return [=](TForm1& f) { return control<QLabel>(f, "pilot")->text() == text; };
     };
-    auto sampling = [](TForm1& f) { return f.gauge->value() >= 80; };
+    auto sampling = [](TForm1& f) { return control<Gauge>(f, "gauge")->value() >= 80; };
     const Case cases[] = {
         {"pilot runs, Yes", phase("Pilot runs..."), Act::stop_yes, 0, -1},
         {"burn-in, Yes", phase("Burn in..."), Act::stop_yes, 0, 0},
@@ -120,11 +120,11 @@ TEST_F(RunControl, StopOrCloseDuringTheRun) {
                  if (c.act == Act::close)
                      form->close();
                  else
-                     form->Stop->click();
-                 stop_requested = form->start->isEnabled() && form->plot->isEnabled();
-                 form->start->click();  // ignored while the run winds down
+                     button("Stop")->click();
+                 stop_requested = button("start")->isEnabled() && button("plot")->isEnabled();
+                 button("start")->click();  // ignored while the run winds down
              });
-        form->start->click();
+        button("start")->click();
 
         EXPECT_TRUE(idle());
         EXPECT_EQ(stop_requested, c.act != Act::stop_no);
@@ -161,15 +161,15 @@ TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
         {"genotype file with an error",
          [&] { write_file("alleles.txt", "[loci]=2\n[populations]=3\n[pop]=1\n1 20 3 10 6 4\n"); },
          false, "", ""},
-        {"sample size empty", [&] { form->nr_out->setText(""); }, false, "Sample size: ", ""},
-        {"variance not a number", [&] { form->var_alpha->setText("-"); }, false,
+        {"sample size empty", [&] { edit("nr_out")->setText(""); }, false, "Sample size: ", ""},
+        {"variance not a number", [&] { edit("var_alpha")->setText("-"); }, false,
          "Reversible jump variance: ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare_run();
         c.prepare();
-        form->start->click();
+        button("start")->click();
 
         EXPECT_TRUE(idle());
         EXPECT_TRUE(plots.empty());
@@ -186,9 +186,37 @@ TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
     }
 }
 
+// The seed of each run is shown from its start until the next run starts,
+// and it is the one its run record keeps.
+TEST_F(RunControl, SeedOfTheRunIsShownAsItsRunRecordHoldsIt) {
+    EXPECT_EQ(label("seed_label")->text(), "");  // before the first run
+    QString during_run;
+    when([] { return true; }, [&] { during_run = label("seed_label")->text(); });
+    button("start")->click();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(messages.empty());
+
+    std::ifstream in(dir / "out_run.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string recorded;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(line.ends_with('\r')) << line;
+        if (line.starts_with("seed: ")) recorded = line.substr(6, line.size() - 7);
+    }
+    ASSERT_FALSE(recorded.empty());
+    const QString shown = "Seed: " + QString::fromStdString(recorded);
+    EXPECT_EQ(label("seed_label")->text(), shown);
+    EXPECT_EQ(during_run, shown);
+
+    edit("nr_out")->setText("");  // a press of Start that starts no run
+    button("start")->click();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(label("seed_label")->text(), shown);
+}
+
 TEST_F(RunControl, FileThatCannotBeOpenedEndsTheProgram) {
-    form->genotypes->setText(path("missing.txt"));
-    form->start->click();
+    edit("genotypes")->setText(path("missing.txt"));
+    button("start")->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Could not open file\n" + path("missing.txt").toStdString(), 0),
               0u);

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "app/form_fixture.h"
-#include "app/form_settings.h"
 #include "app/up_down.h"
 
 namespace tarvek {
@@ -22,7 +21,9 @@ TEST_F(Controls, FactorCountDrivesInteractionFactorFileAndJump) {
         int position;
         bool message;
     };
-    auto type = [](const char* text) { return [=](TForm1& f) { f.nb_factors2->setText(text); }; };
+    auto type = [](const char* text) {
+        return [=](TForm1& f) { control<QLineEdit>(f, "nb_factors2")->setText(text); };
+    };
     const Step steps[] = {
         {type("3"), false, true, 3, false},
         {type("2"), true, true, 2, false},
@@ -30,7 +31,8 @@ TEST_F(Controls, FactorCountDrivesInteractionFactorFileAndJump) {
         {type(""), false, false, 0, true},  // not a whole number: nothing changes
         {type("x1"), false, false, 0, true},
         {type("1"), false, true, 1, false},
-        {[](TForm1& f) { f.nb_factors->step(1); }, true, true, 2, false},  // the up arrow
+        {[](TForm1& f) { control<UpDown>(f, "nb_factors")->step(1); }, true, true, 2,
+         false},                                   // the up arrow
         {type("2000"), false, true, 1000, false},  // the up-down holds its range
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -38,16 +40,16 @@ TEST_F(Controls, FactorCountDrivesInteractionFactorFileAndJump) {
         messages.clear();
         s.act(*form);
         SCOPED_TRACE("step " + std::to_string(i) + ", text " +
-                     form->nb_factors2->text().toStdString());
-        EXPECT_EQ(form->inter->isEnabled(), s.inter_enabled);
-        EXPECT_TRUE(form->inter->isChecked());  // its check mark never changes
-        EXPECT_EQ(form->factors->isEnabled(), s.factor_controls);
-        EXPECT_EQ(form->Browsefactors->isEnabled(), s.factor_controls);
-        EXPECT_EQ(form->RJcheck->isEnabled(), s.factor_controls);
-        EXPECT_EQ(form->nb_factors->position(), s.position);
+                     edit("nb_factors2")->text().toStdString());
+        EXPECT_EQ(box("inter")->isEnabled(), s.inter_enabled);
+        EXPECT_TRUE(box("inter")->isChecked());  // its check mark never changes
+        EXPECT_EQ(edit("factors")->isEnabled(), s.factor_controls);
+        EXPECT_EQ(control<QToolButton>(*form, "Browsefactors")->isEnabled(), s.factor_controls);
+        EXPECT_EQ(box("RJcheck")->isEnabled(), s.factor_controls);
+        EXPECT_EQ(control<UpDown>(*form, "nb_factors")->position(), s.position);
         EXPECT_EQ(messages.size(), s.message ? 1u : 0u);
         RunSettings settings;
-        ASSERT_EQ(read_run_settings(*form, settings), "");
+        ASSERT_EQ(form->read_settings(settings), "");
         EXPECT_EQ(settings.inter_requested, s.inter_enabled);
         EXPECT_EQ(settings.nb_factors, s.position);
     }
@@ -58,33 +60,33 @@ TEST_F(Controls, PilotRunCountEnablesThePilotReportBox) {
         const char* text;
         bool enabled;
     };
-    form->pilots->setChecked(true);
+    box("pilots")->setChecked(true);
     const Step steps[] = {{"0", false}, {"10", true},   {"", false},
                           {"3x", true}, {"000", false}, {"007", true}};
     for (const Step& s : steps) {
-        form->nb_pilot->setText(s.text);
-        EXPECT_EQ(form->pilots->isEnabled(), s.enabled) << s.text;
-        EXPECT_FALSE(form->pilots->isChecked()) << s.text;  // cleared once, never set again
+        edit("nb_pilot")->setText(s.text);
+        EXPECT_EQ(box("pilots")->isEnabled(), s.enabled) << s.text;
+        EXPECT_FALSE(box("pilots")->isChecked()) << s.text;  // cleared once, never set again
     }
 }
 
 TEST_F(Controls, BrowseButtonsFillTheirFieldsUnlessCancelled) {
+    auto browse = [&](const char* name) { control<QToolButton>(*form, name)->click(); };
     picked_file = "/data/lake/alleles.txt";
-    form->Browsegenotypes->click();
+    browse("Browsegenotypes");
     picked_file = "/data/lake/factors.txt";
-    form->Browsefactors->click();
+    browse("Browsefactors");
     picked_folder = "/data/lake";
-    form->Browseoutdir->click();
-    EXPECT_EQ(form->genotypes->text(), "/data/lake/alleles.txt");
-    EXPECT_EQ(form->factors->text(), "/data/lake/factors.txt");
-    EXPECT_EQ(form->outdir->text(), "/data/lake/");
+    browse("Browseoutdir");
+    EXPECT_EQ(edit("genotypes")->text(), "/data/lake/alleles.txt");
+    EXPECT_EQ(edit("factors")->text(), "/data/lake/factors.txt");
+    EXPECT_EQ(edit("outdir")->text(), "/data/lake/");
 
     picked_file.clear();
     picked_folder.clear();
-    for (QToolButton* b : {form->Browsegenotypes, form->Browsefactors, form->Browseoutdir})
-        b->click();
-    EXPECT_EQ(form->genotypes->text(), "/data/lake/alleles.txt");
-    EXPECT_EQ(form->outdir->text(), "/data/lake/");
+    for (const char* name : {"Browsegenotypes", "Browsefactors", "Browseoutdir"}) browse(name);
+    EXPECT_EQ(edit("genotypes")->text(), "/data/lake/alleles.txt");
+    EXPECT_EQ(edit("outdir")->text(), "/data/lake/");
 }
 
 TEST_F(Controls, HelpPageComesFromTheFirstFolderHoldingHelpRtf) {
@@ -105,7 +107,7 @@ TEST_F(Controls, HelpPageComesFromTheFirstFolderHoldingHelpRtf) {
         help_folders = c.folders;
         messages.clear();
         TForm1 window(generator, recording_dialogs());
-        const QString text = window.help_rich->toPlainText();
+        const QString text = control<QTextEdit>(window, "help_rich")->toPlainText();
         EXPECT_TRUE(text.startsWith(c.starts_with)) << text.left(40).toStdString();
         EXPECT_EQ(c.starts_with.isEmpty(), text.isEmpty());
         ASSERT_EQ(messages.size(), c.message ? 1u : 0u);

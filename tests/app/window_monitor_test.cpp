@@ -1,7 +1,5 @@
 #include "app/window_monitor.h"
 
-#include <QCheckBox>
-#include <QPushButton>
 #include <map>
 #include <sstream>
 
@@ -44,7 +42,7 @@ TEST_F(WindowMonitorTest, RunWritesWhatARunWithoutWindowWrites) {
     settings.pilot_length = 40;
     settings.check_input = false;
     settings.acct_rate = settings.allele_freq = settings.pilots = true;
-    for (QCheckBox* box : {form->acct_rate, form->allele_freq, form->pilots}) box->setChecked(true);
+    for (const char* name : {"acct_rate", "allele_freq", "pilots"}) box(name)->setChecked(true);
     const char* suffixes[] = {".fst", "_AccRte.txt", "_prop.txt", ".frq"};
 
     std::map<std::string, std::string> without_window;
@@ -55,7 +53,7 @@ TEST_F(WindowMonitorTest, RunWritesWhatARunWithoutWindowWrites) {
         ModelState state;
         SilentMonitor silent;
         silent.rates = silent.freq = silent.pilots = true;
-        form->start->setEnabled(false);  // a run is going
+        button("start")->setEnabled(false);  // a run is going
         FileOutputs outputs(run.outdir, run.out_file);
         run_chain(state, run, generator, window ? static_cast<RunMonitor&>(form->monitor) : silent,
                   outputs);
