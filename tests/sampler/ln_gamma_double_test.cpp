@@ -1,0 +1,121 @@
+// The double-precision ln Gamma and ln Gamma(a + x) - ln Gamma(a) against
+// long double references, over the whole range of arguments the likelihood
+// meets, each branch of ln_rising_d and the points where it changes branch.
+#include "sampler/ln_gamma_double.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace tarvek {
+namespace {
+
+long double ln_gamma_reference(long double x) {
+    int sign;
+    return lgammal_r(x, &sign);
+}
+
+long double ln_rising_reference(double a, int32_t x) {
+    long double sum = 0;
+    for (int32_t i = 0; i < x; ++i) sum += std::log(static_cast<long double>(a) + i);
+    return sum;
+}
+
+// |value - reference| / max(1, |reference|) in units of DBL_EPSILON.
+double error_eps(double value, long double reference) {
+    const long double scale = std::max(1.0L, std::fabs(reference));
+    return static_cast<double>(std::fabs(value - reference) / scale) / DBL_EPSILON;
+}
+
+// Points log-uniform in [lo, hi]: a regular grid with both ends, then random ones.
+std::vector<double> points(double lo, double hi, int grid, int random, uint32_t seed) {
+    std::vector<double> xs;
+    const double step = (std::log(hi) - std::log(lo)) / (grid - 1);
+    for (int g = 0; g < grid; ++g) xs.push_back(std::exp(std::log(lo) + g * step));
+    xs.back() = hi;
+    xs.front() = lo;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(std::log(lo), std::log(hi));
+    for (int r = 0; r < random; ++r) xs.push_back(std::exp(u(rng)));
+    return xs;
+}
+
+constexpr double ln_gamma_bound = 4;
+constexpr double ln_rising_bound = 12;
+
+struct GammaRange {
+    double lo, hi;
+};
+
+TEST(LnGammaDouble, WithinItsBoundOverTheRange) {
+    const GammaRange ranges[] = {{1e-8, 1e-2}, {1e-2, 0.9}, {0.9, 2.1},
+                                 {2.1, 10},    {10, 1e3},   {1e3, 1e7}};
+    uint32_t seed = 1;
+    for (const GammaRange& r : ranges) {
+        for (double x : points(r.lo, r.hi, 200, 2000, seed++))
+            ASSERT_LE(error_eps(ln_gamma_d(x), ln_gamma_reference(x)), ln_gamma_bound) << "x " << x;
+    }
+}
+
+TEST(LnGammaDouble, ZerosAndKnownValues) {
+    EXPECT_LE(std::fabs(ln_gamma_d(1)), ln_gamma_bound * DBL_EPSILON);
+    EXPECT_LE(std::fabs(ln_gamma_d(2)), ln_gamma_bound * DBL_EPSILON);
+    EXPECT_NEAR(ln_gamma_d(0.5), 0.5 * std::log(M_PI), 4 * DBL_EPSILON);
+    // ln Gamma(x) -> -ln x as x -> 0; at 1e-8 the next term, -0.577 x, still shows.
+    EXPECT_NEAR(ln_gamma_d(1e-8), -std::log(1e-8) - 0.5772156649015329e-8, 1e-14);
+}
+
+struct RisingRange {
+    double a_lo, a_hi;
+    int32_t x_lo, x_hi;
+    int random;  // points besides the grid of a by every count
+};
+
+TEST(LnRisingDouble, WithinItsBoundOverTheRange) {
+    // Counts 1 to 8: the product; 9 to 10: the product below a = 10 and the
+    // series above; from 11 on below a = 10, the product of ten factors
+    // followed by the series.
+    const RisingRange ranges[] = {{1e-8, 1e-2, 1, 12, 2000},   {1e-2, 9.999, 1, 12, 2000},
+                                  {9.999, 10.001, 1, 12, 500}, {10, 1e7, 1, 12, 2000},
+                                  {1e-8, 10, 11, 300, 2000},   {10, 1e7, 9, 300, 2000},
+                                  {1e-3, 1e4, 300, 10000, 200}};
+    uint32_t seed = 100;
+    for (const RisingRange& r : ranges) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int32_t> count(r.x_lo, r.x_hi);
+        // The grid pairs every count up to 12 with every a; wider count
+        // ranges take their counts at random.
+        for (double a : points(r.a_lo, r.a_hi, 40, 0, seed))
+            for (int32_t x = r.x_lo; x <= std::min(r.x_hi, r.x_lo + 11); ++x)
+                ASSERT_LE(error_eps(ln_rising_d(a, x), ln_rising_reference(a, x)), ln_rising_bound)
+                    << "a " << a << " x " << x;
+        for (double a : points(r.a_lo, r.a_hi, 2, r.random, seed + 1)) {
+            const int32_t x = count(rng);
+            ASSERT_LE(error_eps(ln_rising_d(a, x), ln_rising_reference(a, x)), ln_rising_bound)
+                << "a " << a << " x " << x;
+        }
+        seed += 2;
+    }
+}
+
+TEST(LnRisingDouble, EdgeCases) {
+    // No factors: exactly 0, as an allele term of count 0 must be.
+    EXPECT_EQ(ln_rising_d(0.3, 0), 0);
+    EXPECT_EQ(ln_rising_d(1e6, 0), 0);
+    EXPECT_EQ(ln_rising_d(2.5, -1), 0);
+    EXPECT_EQ(ln_rising_d(1, 1), 0);
+    EXPECT_EQ(ln_rising_d(0.25, 1), std::log(0.25));
+    // From a = 1 the rising product is n!.
+    for (int32_t n : {2, 8, 9, 10, 11, 100, 5000})
+        EXPECT_LE(error_eps(ln_rising_d(1, n), ln_gamma_reference(n + 1.0L)), ln_rising_bound)
+            << "n " << n;
+    // Two ln Gamma of 1.3e7 would differ from it by about 1e-9.
+    const double a = 1e6;
+    EXPECT_LE(error_eps(ln_rising_d(a, 37), ln_rising_reference(a, 37)), ln_rising_bound);
+}
+
+}  // namespace
+}  // namespace tarvek
