@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "run/threads.h"
+
 namespace tarvek {
 
 void add_input_options(CLI::App& app, CliOptions& o) {
@@ -64,6 +66,16 @@ void add_run_options(CLI::App& app, CliOptions& o) {
     app.add_flag("--no-check-input", o.no_check_input,
                  "Do not write the input check report <prefix>_Verif.txt");
     add_seed_option(app, o.has_seed, o.seed);
+    app.add_option("--threads", o.threads,
+                   "Threads of the moves (default: the processors available, or fewer when "
+                   "SLURM_CPUS_PER_TASK or OMP_NUM_THREADS says so); the results do not depend "
+                   "on it")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--precision", o.precision,
+                   "extended: the exact arithmetic (default); double: the same model in double "
+                   "precision, several times faster")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"extended", "double"}));
     app.add_flag("--force", o.force, "Overwrite an existing main results file without asking");
     app.add_flag("--quiet", o.quiet, "Print no progress and no summary");
 }
@@ -73,6 +85,8 @@ void finish_settings(CliOptions& o) {
     s.inter_requested = !o.no_interaction && s.nb_factors == 2;
     s.RJcheck = !o.no_rj;
     s.check_input = !o.no_check_input;
+    s.threads = o.threads > 0 ? o.threads : available_threads();
+    s.precision = o.precision == "double" ? Precision::fast : Precision::extended;
     if (!s.outdir.empty() && s.outdir.back() != '/') s.outdir += '/';
     derive_settings(s);
 }

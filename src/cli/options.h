@@ -19,6 +19,8 @@ struct CliOptions {
     bool quiet = false;
     bool has_seed = false;
     uint32_t seed = 0;
+    int32_t threads = 0;                 // 0: the processors available
+    std::string precision = "extended";  // "extended" or "double"
 };
 
 // The options of `tarvek check`: input files, factors, output names and chain

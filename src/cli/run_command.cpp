@@ -58,7 +58,10 @@ int run_command(CliOptions& o) {
     MtGenerator generator;
     s.seed = o.has_seed ? o.seed : clock_seed();
     seed(generator, s.seed);
-    if (!o.quiet) std::cout << "Seed: " << s.seed << std::endl;  // before any progress
+    if (!o.quiet) {  // before any progress
+        std::cout << "Seed: " << s.seed << "\nThreads: " << s.threads
+                  << (s.precision == Precision::fast ? "\nPrecision: double" : "") << std::endl;
+    }
 
     CliMonitor monitor(s, o.force, o.quiet);
     FileOutputs outputs(s.outdir, s.out_file);

@@ -55,7 +55,7 @@ void main_iteration(RunContext& run, bool& sampling_reached) {
 
         // The moves carry log_lik forward incrementally; a full sum now and
         // then removes the rounding drift.
-        if (t % 10000 == 0) s.log_lik = log_likelihood(s, run.kept, monitor);
+        if (t % 10000 == 0) s.log_lik = full_log_likelihood(run);
 
         if (t % r.interval == 0 && t > r.burnin) {
             write_rows(run.outputs, ResultFile::main_results,
@@ -81,13 +81,13 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     }
     if (read_run_input(s, r, outputs, monitor) != 0) return {RunOutcome::bad_input};
 
-    RunContext run{s, {}, r, g, monitor, outputs, {}};
+    RunContext run{s, {}, {}, r, g, monitor, outputs, {}};
     if (monitor.rates_switch()) {
         write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
         outputs.end_rows(ResultFile::acceptance_rates);
     }
 
-    draw_starting_values(s, run.kept, g, monitor);
+    start_chain(run);
 
     start_progress(run.progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
     monitor.set_gauge(0);

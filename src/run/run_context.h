@@ -13,7 +13,8 @@ namespace tarvek {
 
 struct RunContext {
     ModelState& state;            // the data and the chain
-    KeptTerms kept;               // the likelihood terms of the chain's state, beside it
+    KeptTerms kept;               // the likelihood terms of the chain's state, exact arithmetic
+    FastKeptTerms fast_kept;      // the same in double, when settings.precision is fast
     const RunSettings& settings;  // counts, switches and names of the run
     MtGenerator& generator;       // the program's one random generator
     RunMonitor& monitor;          // the window, or what stands in for it

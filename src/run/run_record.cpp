@@ -55,6 +55,7 @@ std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s
     if (s.acct_rate) o.push_back({"acceptance-rates", ""});
     if (s.allele_freq) o.push_back({"allele-frequencies", ""});
     if (!s.check_input) o.push_back({"no-check-input", ""});
+    if (s.precision == Precision::fast) o.push_back({"precision", "double"});
     o.push_back({"seed", std::to_string(s.seed)});
     return o;
 }
@@ -105,6 +106,7 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
     line("acceptance-rates", yes_no(s.acct_rate));
     line("allele-frequencies", yes_no(s.allele_freq));
     line("check-input", yes_no(s.check_input));
+    line("precision", s.precision == Precision::fast ? "double" : "extended");
     line("command", equivalent_command(s));
     out << text;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sampler/arithmetic.h"
+
 namespace tarvek {
 
 struct RunSettings {
@@ -29,6 +31,8 @@ struct RunSettings {
     bool allele_freq = false;  // write the allele-frequency file
     bool check_input = true;   // write the input check report
     uint32_t seed = 0;         // the seed the caller gave the generator, kept in the run record
+    int32_t threads = 1;       // threads the moves may use; every count gives the same files
+    Precision precision = Precision::extended;  // arithmetic of the likelihood
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed

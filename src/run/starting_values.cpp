@@ -28,7 +28,8 @@ void draw_allele_freq(ModelState& s, MtGenerator& g) {
 
 }  // namespace
 
-void draw_starting_values(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump) {
+template <typename Real>
+void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
     reset_counters(s);
     s.sigma2 = 0.2;
     s.inter_included = s.inter_requested ? 1 : 0;
@@ -44,5 +45,8 @@ void draw_starting_values(ModelState& s, KeptTerms& kept, MtGenerator& g, EventP
     }
     s.log_lik = log_likelihood(s, kept, pump);
 }
+
+template void draw_starting_values(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
+template void draw_starting_values(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
 
 }  // namespace tarvek

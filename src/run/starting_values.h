@@ -8,6 +8,7 @@
 
 namespace tarvek {
 // Every counter to 0 and every parameter drawn; log_lik computed and `kept`
-// built for the new state.
-void draw_starting_values(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump);
+// built for the new state, in its arithmetic.
+template <typename Real>
+void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump);
 }  // namespace tarvek

@@ -1,14 +1,29 @@
 #include "sampler/allele_freq_update.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
-#include "sampler/kept_terms.h"
+#include <type_traits>
 
 namespace tarvek {
 
 namespace {
+
+// The proposal at one locus: alleles b and q trade frequency.
+template <typename Real>
+struct FreqTrial {
+    int32_t b = 0, q = 0;  // the two alleles, different
+    double u_step = 0;     // the uniform placing the new p_b in its window
+    double u = 0;          // the uniform of the acceptance test
+    double new_pb = 0, new_pq = 0;
+    double log_forward = 0;  // log of the width of the window around p_b
+    double log_reverse = 0;  // log of the width of the window around the new p_b
+    double prior = 0;        // log ratio of the frequency prior
+    Real old_partial = 0;    // the allele-pair partial under the kept terms
+    Real new_partial = 0;    // the allele-pair partial with the proposed frequencies
+};
 
 // Width of the window of half-width delta around p_b, cut at 0 and at p_b + p_q.
 double window_width(double pb, double pq, double delta, double& lower) {
@@ -16,91 +31,143 @@ double window_width(double pb, double pq, double delta, double& lower) {
     return std::min(pb + delta, pb + pq) - lower;
 }
 
-// The allele-pair partial of locus i, alleles b and q, from the kept terms.
-ext kept_pair_partial(const ModelState& s, const KeptTerms& t, int32_t i, int32_t b, int32_t q) {
-    ext acc = 0;
-    for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int64_t slot = allele_slot(t, i, j);
-        acc = acc + t.allele_term[slot + b];
-        acc = acc + t.allele_term[slot + q];
-    }
-    return acc;
-}
-
-// The allele-pair partial with the proposed frequencies, its terms left in the
-// proposal scratch (two per population).
-ext new_pair_partial(const ModelState& s, KeptTerms& t, int32_t i, int32_t b, int32_t q, double pb,
-                     double pq) {
-    ext acc = 0;
-    for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int64_t slot = allele_slot(t, i, j);
-        const double theta = s.theta[j];
-        const ext term_b = allele_term_of(t.count[slot + b], t.ln_fact_count[slot + b], theta, pb);
-        const ext term_q = allele_term_of(t.count[slot + q], t.ln_fact_count[slot + q], theta, pq);
-        t.new_allele_term[2 * j] = term_b;
-        t.new_allele_term[2 * j + 1] = term_q;
-        acc = acc + term_b;
-        acc = acc + term_q;
-    }
-    return acc;
-}
-
-void keep_new_terms(const ModelState& s, KeptTerms& t, int32_t i, int32_t b, int32_t q) {
-    for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int64_t slot = allele_slot(t, i, j);
-        t.allele_term[slot + b] = t.new_allele_term[2 * j];
-        t.allele_term[slot + q] = t.new_allele_term[2 * j + 1];
-    }
-}
-
-void update_locus(ModelState& s, KeptTerms& kept, MtGenerator& g, int32_t i) {
-    std::vector<double>& p = s.allele_freq[i].allele;
+// Draws the words of locus i: the two alleles and the two uniforms.
+template <typename Real>
+void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial) {
     const uint32_t last = static_cast<uint32_t>(s.allele_freq[i].nb_alleles - 1);
-    const int32_t b = static_cast<int32_t>(rand_int(g, last));
-    int32_t q;
+    trial.b = static_cast<int32_t>(rand_int(g, last));
     do {
-        q = static_cast<int32_t>(rand_int(g, last));
-    } while (q == b);
+        trial.q = static_cast<int32_t>(rand_int(g, last));
+    } while (trial.q == trial.b);
+    trial.u_step = uniform_open(g);
+    trial.u = uniform_open(g);
+}
 
-    const double pb = p[b];
-    const double pq = p[q];
-    const ext old_partial = kept_pair_partial(s, kept, i, b, q);
-    const double delta = s.var_prop_p;
+// The proposal of locus i and both its partials; the new terms go to
+// `terms_new` (two per population).
+template <typename Real>
+void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTrial<Real>& trial,
+              Real* terms_new) {
+    const double* p = s.allele_freq[i].allele.data();
+    const double pb = p[trial.b];
+    const double pq = p[trial.q];
     double lower;
-    const double forward = window_width(pb, pq, delta, lower);
-    const double new_pb = uniform_open(g) * forward + lower;
-    const double new_pq = (pb - new_pb) + pq;
-    p[b] = new_pb;
-    p[q] = new_pq;
+    const double forward = window_width(pb, pq, s.var_prop_p, lower);
+    trial.new_pb = trial.u_step * forward + lower;
+    trial.new_pq = (pb - trial.new_pb) + pq;
     double reverse_lower;
-    const double reverse = window_width(new_pb, new_pq, delta, reverse_lower);
+    const double reverse = window_width(trial.new_pb, trial.new_pq, s.var_prop_p, reverse_lower);
+    trial.log_forward = std::log(forward);
+    trial.log_reverse = std::log(reverse);
+    trial.prior =
+        1 * (std::log(trial.new_pb) + std::log(trial.new_pq) - std::log(pb) - std::log(pq));
 
+    Real old_acc = 0, new_acc = 0;
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        const int64_t slot = allele_slot(t, i, j);
+        old_acc = old_acc + t.allele_term[slot + trial.b];
+        old_acc = old_acc + t.allele_term[slot + trial.q];
+        const double theta = s.theta[j];
+        const Real term_b = allele_term_of(t.count[slot + trial.b], t.ln_fact_count[slot + trial.b],
+                                           theta, trial.new_pb);
+        const Real term_q = allele_term_of(t.count[slot + trial.q], t.ln_fact_count[slot + trial.q],
+                                           theta, trial.new_pq);
+        terms_new[2 * j] = term_b;
+        terms_new[2 * j + 1] = term_q;
+        new_acc = new_acc + term_b;
+        new_acc = new_acc + term_q;
+    }
+    trial.old_partial = old_acc;
+    trial.new_partial = new_acc;
+}
+
+// Accepts or rejects the trial of locus i: the likelihood with the Hastings
+// term of the asymmetric windows, then the prior, proportional to the
+// product of the frequencies.
+template <typename Real>
+void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real>& trial,
+            const Real* terms_new) {
     const ext saved = s.log_lik;
-    s.log_lik = (saved - old_partial) + new_pair_partial(s, kept, i, b, q, new_pb, new_pq);
-    // Likelihood with the Hastings term of the asymmetric windows, then the
-    // prior, proportional to the product of the frequencies.
-    const double r = static_cast<double>(
-        (std::log(forward) + (s.log_lik - saved) - std::log(reverse)) +
-        1 * (std::log(new_pb) + std::log(new_pq) - std::log(pb) - std::log(pq)));
-    if (std::log(uniform_open(g)) <= r) {
+    double r;
+    if constexpr (std::is_same_v<Real, ext>) {
+        s.log_lik = (saved - trial.old_partial) + trial.new_partial;
+        r = static_cast<double>((trial.log_forward + (s.log_lik - saved) - trial.log_reverse) +
+                                trial.prior);
+    } else {
+        // The change of the likelihood is the difference of the two partials.
+        const double change = trial.new_partial - trial.old_partial;
+        s.log_lik = saved + change;
+        r = (trial.log_forward + change - trial.log_reverse) + trial.prior;
+    }
+    if (std::log(trial.u) <= r) {
         s.acc_p += 1;
-        keep_new_terms(s, kept, i, b, q);
+        std::vector<double>& p = s.allele_freq[i].allele;
+        p[trial.b] = trial.new_pb;
+        p[trial.q] = trial.new_pq;
+        for (int32_t j = 0; j < s.nb_pop; ++j) {
+            const int64_t slot = allele_slot(t, i, j);
+            t.allele_term[slot + trial.b] = terms_new[2 * j];
+            t.allele_term[slot + trial.q] = terms_new[2 * j + 1];
+        }
     } else {
         s.log_lik = saved;
-        p[b] = pb;
-        p[q] = pq;
+    }
+}
+
+bool movable(const ModelState& s, int32_t i) {
+    return s.allele_freq[i].nb_alleles >= 2;
+}
+
+// Loci per block of the threaded move: their words are drawn, their
+// partials computed on the threads, then they are decided in order.
+constexpr int32_t loci_per_block = 256;
+
+template <typename Real>
+void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
+    const int32_t block = std::min(s.nb_locus, loci_per_block);
+    std::vector<FreqTrial<Real>> trials(static_cast<size_t>(block));
+    std::vector<Real> terms_new(static_cast<size_t>(block) * 2 * static_cast<size_t>(s.nb_pop));
+    const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
+    for (int32_t first = 0; first < s.nb_locus; first += block) {
+        const int32_t count = std::min(block, s.nb_locus - first);
+        for (int32_t b = 0; b < count; ++b)
+            if (movable(s, first + b)) draw(s, g, first + b, trials[b]);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(t.threads)
+        for (int32_t b = 0; b < count; ++b) {
+            if (omp_get_thread_num() == 0) pump.process_events();  // on the window's thread
+            if (movable(s, first + b))
+                evaluate(s, t, first + b, trials[b],
+                         &terms_new[static_cast<size_t>(b) * per_locus]);
+        }
+        for (int32_t b = 0; b < count; ++b) {
+            if (movable(s, first + b))
+                decide(s, t, first + b, trials[b], &terms_new[static_cast<size_t>(b) * per_locus]);
+        }
     }
 }
 
 }  // namespace
 
-void update_allele_freq(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump) {
+template <typename Real>
+void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
     assert(fits(kept, s));
+    if (worth_threads(kept, s.nb_locus, s.nb_pop)) {
+        update_threaded(s, kept, g, pump);
+        return;
+    }
+    FreqTrial<Real> trial;
+    std::vector<Real> terms_new(2 * static_cast<size_t>(s.nb_pop));
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         pump.process_events();
         // A locus with a single allele has nothing to move and takes no words.
-        if (s.allele_freq[i].nb_alleles >= 2) update_locus(s, kept, g, i);
+        if (!movable(s, i)) continue;
+        draw(s, g, i, trial);
+        evaluate(s, kept, i, trial, terms_new.data());
+        decide(s, kept, i, trial, terms_new.data());
     }
 }
+
+template void update_allele_freq(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
+template void update_allele_freq(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
 
 }  // namespace tarvek

@@ -8,6 +8,9 @@
 
 namespace tarvek {
 // One step for each locus in turn; `kept` holds the terms of the current
-// state and stays current.
-void update_allele_freq(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump);
+// state and stays current. With kept.threads above 1 the partial sums of
+// several loci are computed at once; the words drawn, the decisions and
+// every value are the same for any number of threads.
+template <typename Real>
+void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump);
 }  // namespace tarvek

@@ -6,46 +6,66 @@
 // the data and the current parameters, and then kept current by the moves
 // that receive them. Whoever changes the counts, theta or the allele
 // frequencies by other means builds them anew with log_likelihood.
+//
+// `Real` is the arithmetic of the terms: ext (exact) or double (fast).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "input/model_state.h"
+#include "sampler/arithmetic.h"
 #include "sampler/event_pump.h"
 #include "sampler/likelihood.h"
 
 namespace tarvek {
 
-// Terms are laid out population by population, so that the theta move reads
-// one contiguous block.
-struct KeptTerms {
-    int64_t alleles_per_pop = 0;         // sum of K_i over the loci
-    std::vector<int64_t> allele_offset;  // nb_locus + 1: first slot of locus i within a population
-    std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
-    std::vector<ext> ln_fact_total;      // ln n_ij!, same layout
-    std::vector<ext> pop_term;           // pop_term(i, j), same layout
-    std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
-    std::vector<ext> ln_fact_count;      // ln x_ijk!, same layout
-    std::vector<ext> allele_term;        // allele_term(i, j, k), same layout
-    // Terms of a proposal, copied into the arrays above when it is accepted.
-    std::vector<ext> new_pop_term;     // nb_locus, of one population
-    std::vector<ext> new_allele_term;  // alleles_per_pop of one population, or 2 per population
-    // ln Gamma(n + theta) of the population partial being computed, by n;
-    // an entry is current when its stamp equals `stamp`.
-    std::vector<ext> memo_value;
-    std::vector<uint32_t> memo_stamp;
+// ln Gamma(n + theta) of the population partial being computed, by n, so that
+// loci with the same sample size share one evaluation; an entry is current
+// when its stamp equals `stamp`.
+template <typename Real>
+struct TotalMemo {
+    std::vector<Real> value;
+    std::vector<uint32_t> stamp_of;
     uint32_t stamp = 0;
 };
 
-// Builds every kept term from the data and the current parameters of `s` and
-// returns the full log-likelihood, summed locus by locus and, within a locus,
-// population by population. Calls pump->process_events() once per (locus,
-// population) pair when pump is not null.
-ext rebuild_kept_terms(const ModelState& s, KeptTerms& t, EventPump* pump);
+// Terms are laid out population by population, so that the theta move reads
+// one contiguous block.
+template <typename Real>
+struct KeptTermsOf {
+    int32_t threads = 1;                 // threads the moves may use (1: no threads)
+    int64_t least_work = 4096;           // the fewest (locus, population) pairs worth threads
+    int64_t alleles_per_pop = 0;         // sum of K_i over the loci
+    std::vector<int64_t> allele_offset;  // nb_locus + 1: first slot of locus i within a population
+    std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
+    std::vector<Real> ln_fact_total;     // ln n_ij!, same layout
+    std::vector<Real> pop_term;          // pop_term(i, j), same layout
+    std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
+    std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
+    std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
+    int32_t memo_size = 0;               // sample sizes below this have a memo entry
+    std::vector<TotalMemo<Real>> memos;  // one per thread
+};
+
+using KeptTerms = KeptTermsOf<ext>;
+using FastKeptTerms = KeptTermsOf<double>;
+
+// Builds every kept term from the data and the current parameters of `s`
+// (keeping t.threads) and returns the full log-likelihood, summed locus by
+// locus and, within a locus, population by population. Calls
+// pump->process_events() once per (locus, population) pair when pump is not
+// null (once per locus of the calling thread's share with threads).
+template <typename Real>
+Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pump);
 
 // Whether `t` has the shape of the terms of `s` (built for its data).
-bool fits(const KeptTerms& t, const ModelState& s);
+template <typename Real>
+bool fits(const KeptTermsOf<Real>& t, const ModelState& s) {
+    return t.allele_offset.size() == size_t(s.nb_locus) + 1 &&
+           t.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
+}
 
 // Index of (locus i, population j) in the per-pair arrays.
 inline int64_t pair_index(const ModelState& s, int32_t i, int32_t j) {
@@ -53,24 +73,68 @@ inline int64_t pair_index(const ModelState& s, int32_t i, int32_t j) {
 }
 
 // Index of allele 0 of (locus i, population j) in the per-allele arrays.
-inline int64_t allele_slot(const KeptTerms& t, int32_t i, int32_t j) {
+template <typename Real>
+int64_t allele_slot(const KeptTermsOf<Real>& t, int32_t i, int32_t j) {
     return j * t.alleles_per_pop + t.allele_offset[i];
 }
 
 // allele_term for a count x with ln x! given. A count of 0 gives
 // (ln Gamma(theta p) - 0) - ln Gamma(theta p), exactly 0, so both ln Gamma are
 // skipped.
-inline ext allele_term_of(int32_t x, ext ln_fact_x, double theta, double p) {
+template <typename Real>
+Real allele_term_of(int32_t x, Real ln_fact_x, double theta, double p) {
     if (x == 0) return 0;
-    const ext theta_p = static_cast<ext>(theta) * p;
-    return (ln_gamma(x + theta_p) - ln_fact_x) - ln_gamma(theta_p);
+    return Arithmetic<Real>::allele_term(x, ln_fact_x, theta, p);
+}
+
+// The total part of the population term (see sampler/arithmetic.h) through
+// `memo` when n has an entry there.
+template <typename Real>
+Real ln_gamma_total(TotalMemo<Real>& memo, int32_t n, double theta) {
+    if (n < 0 || size_t(n) >= memo.value.size()) return Arithmetic<Real>::total_part(n, theta);
+    if (memo.stamp_of[n] != memo.stamp) {
+        memo.value[n] = Arithmetic<Real>::total_part(n, theta);
+        memo.stamp_of[n] = memo.stamp;
+    }
+    return memo.value[n];
+}
+
+// Starts a new population partial: every memo entry is out of date.
+template <typename Real>
+void start_partial(TotalMemo<Real>& memo) {
+    if (++memo.stamp == 0) {  // wrapped: forget every stamp
+        std::fill(memo.stamp_of.begin(), memo.stamp_of.end(), 0);
+        memo.stamp = 1;
+    }
 }
 
 // Adds to acc, in order, pop_term(i, j) and allele_term(i, j, k) for every
 // allele of (locus i, population j) with population j's theta set to `theta`,
-// and stores each term in pop_out and allele_out[k]. lg_theta is
-// ln Gamma(theta) and lg_total_theta is ln Gamma(n_ij + theta).
-ext add_pair_terms(const ModelState& s, const KeptTerms& t, int32_t i, int32_t j, double theta,
-                   ext lg_theta, ext lg_total_theta, ext acc, ext& pop_out, ext* allele_out);
+// and stores each term in pop_out and allele_out[k]. lg_theta and
+// lg_total_theta are the theta part and the total part (sampler/arithmetic.h).
+template <typename Real>
+Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, int32_t j,
+                    double theta, Real lg_theta, Real lg_total_theta, Real acc, Real& pop_out,
+                    Real* allele_out) {
+    const Real pop = (lg_theta + t.ln_fact_total[pair_index(s, i, j)]) - lg_total_theta;
+    pop_out = pop;
+    acc = acc + pop;
+    const int64_t slot = allele_slot(t, i, j);
+    const double* p = s.allele_freq[i].allele.data();
+    const int32_t K = s.allele_freq[i].nb_alleles;
+    for (int32_t k = 0; k < K; ++k) {
+        const Real term = allele_term_of(t.count[slot + k], t.ln_fact_count[slot + k], theta, p[k]);
+        allele_out[k] = term;
+        acc = acc + term;
+    }
+    return acc;
+}
+
+// Whether a move over `items` items of `work` (locus, population) pairs each
+// is worth spreading over the threads of `t`.
+template <typename Real>
+bool worth_threads(const KeptTermsOf<Real>& t, int64_t items, int64_t work) {
+    return t.threads > 1 && items > 1 && items * work >= t.least_work;
+}
 
 }  // namespace tarvek

@@ -59,8 +59,12 @@ ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k) {
     return (ln_gamma(x + theta_p) - ln_factorial(x)) - ln_gamma(theta_p);
 }
 
-ext log_likelihood(const ModelState& s, KeptTerms& kept, EventPump& pump) {
+template <typename Real>
+Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept, EventPump& pump) {
     return rebuild_kept_terms(s, kept, &pump);
 }
+
+template ext log_likelihood(const ModelState&, KeptTermsOf<ext>&, EventPump&);
+template double log_likelihood(const ModelState&, KeptTermsOf<double>&, EventPump&);
 
 }  // namespace tarvek

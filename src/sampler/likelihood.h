@@ -7,7 +7,8 @@
 
 namespace tarvek {
 
-struct KeptTerms;
+template <typename Real>
+struct KeptTermsOf;
 class EventPump;
 
 ext ln_gamma(ext x);          // Lanczos approximation, x > 0
@@ -17,9 +18,11 @@ ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
 ext pop_term(const ModelState& s, int32_t i, int32_t j);
 ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k);
 
-// The full log-likelihood of all counts; calls pump.process_events() once per
-// (locus, population) pair. Builds `kept` anew for the current state.
-ext log_likelihood(const ModelState& s, KeptTerms& kept, EventPump& pump);
+// The full log-likelihood of all counts, in the arithmetic of `kept`; calls
+// pump.process_events() once per (locus, population) pair. Builds `kept` anew
+// for the current state.
+template <typename Real>
+Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept, EventPump& pump);
 
 #ifdef TARVEK_COUNT_LN_GAMMA
 // Number of ln_gamma calls so far; exists only in the benchmark build.

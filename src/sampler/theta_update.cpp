@@ -1,92 +1,139 @@
 #include "sampler/theta_update.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
-#include "sampler/kept_terms.h"
+#include <type_traits>
 
 namespace tarvek {
 
 namespace {
 
-// ln Gamma(n + theta) for the population partial being computed: loci with
-// the same sample size share one evaluation.
-ext ln_gamma_total(KeptTerms& t, int32_t n, double theta) {
-    if (n < 0 || size_t(n) >= t.memo_value.size()) return ln_gamma(n + static_cast<ext>(theta));
-    if (t.memo_stamp[n] != t.stamp) {
-        t.memo_value[n] = ln_gamma(n + static_cast<ext>(theta));
-        t.memo_stamp[n] = t.stamp;
-    }
-    return t.memo_value[n];
-}
-
-void start_partial(KeptTerms& t) {
-    if (++t.stamp == 0) {  // wrapped: forget every stamp
-        std::fill(t.memo_stamp.begin(), t.memo_stamp.end(), 0);
-        t.stamp = 1;
-    }
-}
+// The proposal of one population and the two partial sums it is judged by.
+template <typename Real>
+struct ThetaTrial {
+    double proposed = 0;   // exp(step) theta
+    double u = 0;          // the uniform of the acceptance test
+    Real old_partial = 0;  // the population partial under its kept terms
+    Real new_partial = 0;  // the population partial with the proposed theta
+};
 
 // The population partial of j under its current kept terms.
-ext kept_partial(const ModelState& s, const KeptTerms& t, int32_t j, EventPump& pump) {
-    const ext* allele = &t.allele_term[allele_slot(t, 0, j)];
-    ext acc = 0;
+template <typename Real>
+Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, EventPump* pump) {
+    const Real* allele = &t.allele_term[allele_slot(t, 0, j)];
+    Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        pump.process_events();
+        if (pump) pump->process_events();
         acc = acc + t.pop_term[pair_index(s, i, j)];
         for (int64_t k = t.allele_offset[i]; k < t.allele_offset[i + 1]; ++k) acc = acc + allele[k];
     }
     return acc;
 }
 
-// The population partial of j with theta, its terms left in the proposal scratch.
-ext new_partial(const ModelState& s, KeptTerms& t, int32_t j, double theta, EventPump& pump) {
-    start_partial(t);
-    const ext lg_theta = ln_gamma(theta);
-    ext acc = 0;
+// The population partial of j with `theta`; its terms go to pop_out
+// (nb_locus) and allele_out (alleles_per_pop).
+template <typename Real>
+Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
+                 double theta, EventPump* pump, Real* pop_out, Real* allele_out) {
+    start_partial(memo);
+    const Real lg_theta = Arithmetic<Real>::theta_part(theta);
+    Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        pump.process_events();
-        const ext lg_total = ln_gamma_total(t, t.total[pair_index(s, i, j)], theta);
-        acc = add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, acc, t.new_pop_term[i],
-                             &t.new_allele_term[t.allele_offset[i]]);
+        if (pump) pump->process_events();
+        const Real lg_total = ln_gamma_total(memo, t.total[pair_index(s, i, j)], theta);
+        acc = add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, acc, pop_out[i],
+                             &allele_out[t.allele_offset[i]]);
     }
     return acc;
 }
 
-void keep_new_terms(const ModelState& s, KeptTerms& t, int32_t j) {
-    std::copy_n(t.new_pop_term.begin(), s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
-    std::copy_n(t.new_allele_term.begin(), t.alleles_per_pop,
-                t.allele_term.begin() + allele_slot(t, 0, j));
+// Accepts or rejects the trial of population j, with its new terms in
+// pop_new and allele_new.
+template <typename Real>
+void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>& trial,
+            const Real* pop_new, const Real* allele_new) {
+    const double theta = s.theta[j];
+    const double ln_old = std::log(theta);
+    const double ln_new = std::log(trial.proposed);
+    const double prior = (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2);
+    const ext saved = s.log_lik;
+    double r;
+    if constexpr (std::is_same_v<Real, ext>) {
+        s.log_lik = (saved - trial.old_partial) + trial.new_partial;
+        r = static_cast<double>(prior + (s.log_lik - saved));
+    } else {
+        // The change of the likelihood is the difference of the two partials.
+        const double change = trial.new_partial - trial.old_partial;
+        s.log_lik = saved + change;
+        r = prior + change;
+    }
+    if (std::log(trial.u) <= r) {
+        s.theta[j] = trial.proposed;
+        s.acc_theta[j] += 1;
+        std::copy_n(pop_new, s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
+        std::copy_n(allele_new, t.alleles_per_pop, t.allele_term.begin() + allele_slot(t, 0, j));
+    } else {
+        s.log_lik = saved;
+    }
+}
+
+// Populations proposed, evaluated on the threads and decided together.
+template <typename Real>
+void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump,
+                  int32_t first, int32_t count, std::vector<ThetaTrial<Real>>& trials,
+                  std::vector<Real>& pop_new, std::vector<Real>& allele_new) {
+    for (int32_t b = 0; b < count; ++b) {
+        const double step = rand_normal(g, 0.0, s.var_prop_theta);
+        trials[b].proposed = std::exp(step) * s.theta[first + b];
+        trials[b].u = uniform_open(g);
+    }
+    const int64_t pops = s.nb_locus, alleles = t.alleles_per_pop;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(t.threads)
+    for (int32_t b = 0; b < count; ++b) {
+        const int thread = omp_get_thread_num();
+        EventPump* here = thread == 0 ? &pump : nullptr;  // the window's events stay on its thread
+        trials[b].old_partial = kept_partial(s, t, first + b, here);
+        trials[b].new_partial =
+            new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b, trials[b].proposed,
+                        here, &pop_new[b * pops], &allele_new[b * alleles]);
+    }
+    for (int32_t b = 0; b < count; ++b)
+        decide(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
 }
 
 }  // namespace
 
-void update_theta(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump) {
+template <typename Real>
+void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
     assert(fits(kept, s));
-    for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const double theta = s.theta[j];
-        const ext old_partial = kept_partial(s, kept, j, pump);
-        const double step = rand_normal(g, 0.0, s.var_prop_theta);
-        const double proposed = std::exp(step) * theta;
-        s.theta[j] = proposed;
-        const ext saved = s.log_lik;
-        const ext new_partial_sum = new_partial(s, kept, j, proposed, pump);
-        s.log_lik = (saved - old_partial) + new_partial_sum;
-
-        const double ln_old = std::log(theta);
-        const double ln_new = std::log(proposed);
-        const double r = static_cast<double>((ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) /
-                                                 (2 * s.sigma2) +
-                                             (s.log_lik - saved));
-        if (std::log(uniform_open(g)) <= r) {
-            s.acc_theta[j] += 1;
-            keep_new_terms(s, kept, j);
-        } else {
-            s.log_lik = saved;
-            s.theta[j] = theta;
+    const bool threads = worth_threads(kept, s.nb_pop, s.nb_locus);
+    const int32_t block = threads ? std::min(s.nb_pop, 4 * kept.threads) : 1;
+    std::vector<ThetaTrial<Real>> trials(static_cast<size_t>(block));
+    std::vector<Real> pop_new(static_cast<size_t>(block * int64_t{s.nb_locus}));
+    std::vector<Real> allele_new(static_cast<size_t>(block * kept.alleles_per_pop));
+    if (threads) {
+        for (int32_t first = 0; first < s.nb_pop; first += block) {
+            update_block(s, kept, g, pump, first, std::min(block, s.nb_pop - first), trials,
+                         pop_new, allele_new);
         }
+        return;
+    }
+    ThetaTrial<Real>& trial = trials[0];
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        trial.old_partial = kept_partial(s, kept, j, &pump);
+        const double step = rand_normal(g, 0.0, s.var_prop_theta);
+        trial.proposed = std::exp(step) * s.theta[j];
+        trial.new_partial = new_partial(s, kept, kept.memos[0], j, trial.proposed, &pump,
+                                        pop_new.data(), allele_new.data());
+        trial.u = uniform_open(g);
+        decide(s, kept, j, trial, pop_new.data(), allele_new.data());
     }
 }
+
+template void update_theta(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
+template void update_theta(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
 
 }  // namespace tarvek

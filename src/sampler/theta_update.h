@@ -7,7 +7,10 @@
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
-// One step for each population in turn; `kept` holds the terms of the
-// current state and stays current.
-void update_theta(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& pump);
+// One step for each population in turn; `kept` holds the terms of the current
+// state and stays current. With kept.threads above 1 the partial sums of
+// several populations are computed at once; the words drawn, the decisions
+// and every value are the same for any number of threads.
+template <typename Real>
+void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump);
 }  // namespace tarvek

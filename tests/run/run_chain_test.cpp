@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include "results/file_outputs.h"
 #include "run/run_record.h"
+#include "simulate/simulation.h"
 #include "support/files.h"
 #include "support/memory_outputs.h"
 
@@ -345,6 +347,59 @@ TEST_F(RunChain, NoFactorsNeedsNoFactorFile) {
         for (std::string f; fields >> f;) ++n;
         EXPECT_EQ(n, 8) << line;  // iteration, sigma2, log_lik, 3 F, model 1, a0
         EXPECT_NE(line.find(" 1 "), std::string::npos);
+    }
+}
+
+// Every file is the same for any number of threads, in both arithmetics,
+// with and without the model jump, on data large enough for the threads.
+TEST_F(RunChain, FilesAreTheSameForAnyThreadCount) {
+    SimulationSettings sim;
+    sim.populations = 8;
+    sim.loci = 520;
+    sim.min_alleles = sim.max_alleles = 2;
+    sim.alpha = {0.5, 0};
+    MtGenerator data_generator;
+    seed(data_generator, 5);
+    const SimulatedData data = simulate(sim, data_generator);
+    std::ofstream genotypes(dir / "alleles.txt", std::ios::binary);
+    write_simulated_genotypes(genotypes, data);
+    genotypes.close();
+    std::ofstream factors(dir / "factors.txt", std::ios::binary);
+    write_simulated_factors(factors, data);
+    factors.close();
+    settings.nr_out = 12;
+    settings.interval = 3;
+    settings.burnin = 20;
+    settings.nb_pilot = 1;
+    settings.pilot_length = 10;
+    settings.check_input = settings.pilots = settings.acct_rate = settings.allele_freq = true;
+    derive_settings(settings);
+    for (const Precision precision : {Precision::extended, Precision::fast}) {
+        for (const bool rj : {true, false}) {
+            std::map<ResultFile, std::string> first;
+            for (const int32_t threads : {1, 2, 3}) {
+                RunSettings run = settings;
+                run.precision = precision;
+                run.threads = threads;
+                seed(generator, 77);
+                StopAtMonitor monitor;
+                monitor.rj = rj;
+                monitor.rates = monitor.freq = monitor.pilots = true;
+                testing::MemoryOutputs outputs;
+                ModelState state;
+                ASSERT_EQ(run_chain(state, run, generator, monitor, outputs).outcome,
+                          RunOutcome::completed);
+                for (ResultFile file : every_result_file) {
+                    if (threads == 1) {
+                        first[file] = outputs.text(file);
+                        EXPECT_FALSE(first[file].empty()) << result_suffix(file);
+                    } else {
+                        EXPECT_EQ(outputs.text(file), first[file])
+                            << result_suffix(file) << " with " << threads << " threads";
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 using namespace testing;
 
-TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
+// Runs the whole iteration in the arithmetic of Real and checks the prior.
+template <typename Real>
+void check_whole_iteration(uint64_t rng_seed, uint32_t generator_seed) {
     ModelState s = make_state(
         {{{3, 3}, {2, 2, 2}}, {{6, 0}, {0, 6, 0}}, {{1, 5}, {1, 1, 4}}, {{2, 4}, {3, 3, 0}}},
         {{1.0, -0.5}, {-1.2, 0.3}, {0.4, 1.4}, {-0.2, -1.2}}, true);
@@ -43,11 +45,11 @@ TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
     add_theta_checks(checks, s.nb_pop);
     add_freq_checks(checks, s, 2);
 
-    std::mt19937_64 rng(601);
+    std::mt19937_64 rng(rng_seed);
     MtGenerator g;
-    seed(g, 602);
+    seed(g, generator_seed);
     NoEvents monitor;
-    KeptTerms kept;
+    KeptTermsOf<Real> kept;
     expect_prior(
         s,
         [&](ModelState& m) {
@@ -59,6 +61,15 @@ TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
             jump_model(m, g);
         },
         checks, 300'000);
+}
+
+TEST(ChainStats, WholeIterationWithModelJumpKeepsTheJointPrior) {
+    check_whole_iteration<ext>(601, 602);
+}
+
+// The fast arithmetic samples the same model.
+TEST(ChainStats, WholeIterationInDoublePrecisionKeepsTheJointPrior) {
+    check_whole_iteration<double>(603, 604);
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ inline void add_freq_checks(std::vector<PriorCheck>& checks, const ModelState& s
 // Redraws every count from the Dirichlet-multinomial law of the current theta
 // and frequencies (a Polya urn), keeping each sample size, and recomputes
 // log_lik and the kept terms in full.
-inline void redraw_counts(ModelState& s, KeptTerms& kept, std::mt19937_64& rng, EventPump& pump) {
+template <typename Real>
+void redraw_counts(ModelState& s, KeptTermsOf<Real>& kept, std::mt19937_64& rng, EventPump& pump) {
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {

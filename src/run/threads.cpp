@@ -1,0 +1,41 @@
+#include "run/threads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace tarvek {
+
+namespace {
+
+// A positive whole number from the environment variable, or 0.
+int32_t positive_setting(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return 0;
+    try {
+        size_t used = 0;
+        const long value = std::stol(text, &used);
+        if (used == std::string(text).size() && value > 0 && value < 1 << 20)
+            return static_cast<int32_t>(value);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t available_threads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int32_t count = 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) count = std::max(1, CPU_COUNT(&set));
+    for (const char* name : {"SLURM_CPUS_PER_TASK", "OMP_NUM_THREADS"}) {
+        const int32_t asked = positive_setting(name);
+        if (asked > 0) count = std::min(count, asked);
+    }
+    return count;
+}
+
+}  // namespace tarvek

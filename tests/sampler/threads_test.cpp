@@ -1,0 +1,95 @@
+// The moves give the same words, decisions and values for any number of
+// threads, in both arithmetics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "run/starting_values.h"
+#include "sampler/allele_freq_update.h"
+#include "sampler/model_jump.h"
+#include "sampler/regression_update.h"
+#include "sampler/theta_update.h"
+#include "support/state_builder.h"
+
+namespace tarvek {
+namespace {
+
+using testing::make_state;
+
+template <typename T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// Data with zeros, a one-allele locus, an empty sample and unequal K.
+ModelState odd_data() {
+    return make_state({{{4, 0, 9, 1}, {7}, {0, 0}, {3, 3, 3, 3, 3}, {2, 8}, {1, 0, 0}, {5, 5}},
+                       {{0, 2, 2, 2}, {4}, {0, 0}, {9, 0, 1, 0, 6}, {6, 4}, {0, 3, 1}, {0, 10}},
+                       {{1, 1, 1, 1}, {6}, {0, 0}, {2, 2, 2, 2, 2}, {10, 0}, {4, 4, 4}, {3, 7}}},
+                      {{0.7, -0.2}, {-1.1, 0.4}, {0.4, -0.2}}, true);
+}
+
+template <typename Real>
+struct Chain {
+    ModelState state = odd_data();
+    KeptTermsOf<Real> kept;
+    MtGenerator g;
+};
+
+// Runs `iterations` whole iterations with `threads` threads, threads being
+// used however small the work, with a full log-likelihood every
+// `full_sum_every` iterations (0: never).
+template <typename Real>
+Chain<Real> run_chain_with(int32_t threads, int32_t iterations, int32_t full_sum_every = 97) {
+    Chain<Real> c;
+    c.kept.threads = threads;
+    c.kept.least_work = 0;
+    seed(c.g, 4242);
+    NoEvents pump;
+    draw_starting_values(c.state, c.kept, c.g, pump);
+    for (int32_t t = 0; t < iterations; ++t) {
+        update_sigma2(c.state, c.g);
+        update_coefficients(c.state, c.g);
+        update_theta(c.state, c.kept, c.g, pump);
+        update_allele_freq(c.state, c.kept, c.g, pump);
+        jump_model(c.state, c.g);
+        if (full_sum_every > 0 && t % full_sum_every == 0)
+            c.state.log_lik = log_likelihood(c.state, c.kept, pump);
+    }
+    return c;
+}
+
+template <typename Real>
+void expect_same_for_any_thread_count() {
+    const Chain<Real> one = run_chain_with<Real>(1, 300);
+    EXPECT_GT(one.state.acc_p, 50);
+    for (int32_t threads : {2, 3}) {
+        const Chain<Real> many = run_chain_with<Real>(threads, 300);
+        EXPECT_EQ(testing::words_used(one.g, many.g), 0) << threads;
+        EXPECT_TRUE(testing::same_chain(one.state, many.state)) << threads;
+        EXPECT_TRUE(same_bits(one.kept.pop_term, many.kept.pop_term)) << threads;
+        EXPECT_TRUE(same_bits(one.kept.allele_term, many.kept.allele_term)) << threads;
+    }
+}
+
+TEST(Threads, ExactMovesAreTheSameForAnyThreadCount) {
+    expect_same_for_any_thread_count<ext>();
+}
+
+TEST(Threads, FastMovesAreTheSameForAnyThreadCount) {
+    expect_same_for_any_thread_count<double>();
+}
+
+// The fast arithmetic keeps log_lik within rounding of a full sum.
+TEST(Threads, FastLogLikStaysWithTheFullSum) {
+    Chain<double> c = run_chain_with<double>(2, 3000, 0);
+    NoEvents pump;
+    const double carried = static_cast<double>(c.state.log_lik);
+    const double full = log_likelihood(c.state, c.kept, pump);
+    EXPECT_NEAR(carried, full, 1e-9 * std::abs(full));
+}
+
+}  // namespace
+}  // namespace tarvek
