@@ -99,7 +99,8 @@ double cpu_ns() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-void iterate(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& monitor) {
+template <typename Real>
+void iterate(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& monitor) {
     update_sigma2(s, g);
     update_coefficients(s, g);
     update_theta(s, kept, g, monitor);
@@ -163,6 +164,60 @@ BENCHMARK_CAPTURE(BM_Iteration, microsat_30x200, DataShape{30, 200, 2, 12})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Iteration, snp_20x5000, DataShape{20, 5000, 2, 2})
     ->Unit(benchmark::kMillisecond);
+
+// One iteration in each arithmetic with 1 and 2 threads, on the wall clock
+// (threads share the work, so the processor time of one thread says little).
+template <typename Real>
+void sweep(benchmark::State& state, DataShape shape, int32_t threads) {
+    ModelState s = make_data(shape, 2024);
+    MtGenerator g;
+    seed(g, 99);
+    NoEvents monitor;
+    KeptTermsOf<Real> kept;
+    kept.threads = threads;
+    draw_starting_values(s, kept, g, monitor);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
+    for (auto _ : state) iterate(s, kept, g, monitor);
+}
+void BM_SweepExact(benchmark::State& state, DataShape shape, int32_t threads) {
+    sweep<ext>(state, shape, threads);
+}
+void BM_SweepDouble(benchmark::State& state, DataShape shape, int32_t threads) {
+    sweep<double>(state, shape, threads);
+}
+const DataShape microsat{30, 200, 2, 12};
+const DataShape snps{20, 5000, 2, 2};
+BENCHMARK_CAPTURE(BM_SweepExact, microsat_30x200_exact_1, microsat, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepExact, microsat_30x200_exact_2, microsat, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepDouble, microsat_30x200_double_1, microsat, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepDouble, microsat_30x200_double_2, microsat, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepExact, snp_20x5000_exact_1, snps, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepExact, snp_20x5000_exact_2, snps, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_1, snps, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_2, snps, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// Small data must not pay for threads it cannot use.
+BENCHMARK_CAPTURE(BM_SweepExact, small_10x20_exact_1, (DataShape{10, 20, 2, 8}), 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SweepExact, small_10x20_exact_2, (DataShape{10, 20, 2, 8}), 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarvek
