@@ -10,6 +10,7 @@
 
 #include "app/tform1.h"
 #include "app/up_down.h"
+#include "run/threads.h"
 
 namespace tarvek {
 
@@ -105,6 +106,8 @@ QString TForm1::read_settings(RunSettings& settings) const {
     settings.acct_rate = acct_rate->isChecked();
     settings.allele_freq = allele_freq->isChecked();
     settings.check_input = check_input->isChecked();
+    settings.precision = double_precision->isChecked() ? Precision::fast : Precision::extended;
+    settings.threads = available_threads();
     settings.genotypes = file_name(genotypes);
     settings.factors = file_name(factors);
     settings.outdir = file_name(outdir);
@@ -149,6 +152,7 @@ void TForm1::show_settings(const RunSettings& s) {
     acct_rate->setChecked(s.acct_rate);
     allele_freq->setChecked(s.allele_freq);
     check_input->setChecked(s.check_input);
+    double_precision->setChecked(s.precision == Precision::fast);
 }
 
 }  // namespace tarvek

@@ -128,6 +128,8 @@ class TForm1 : public QWidget {
     QCheckBox* acct_rate;
     QCheckBox* allele_freq;
     QCheckBox* check_input;
+    QGroupBox* computation;
+    QCheckBox* double_precision;  // "Double precision (faster)"
 
     // Help page.
     QTextEdit* help_rich;

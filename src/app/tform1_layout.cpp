@@ -256,10 +256,20 @@ void TForm1::build_options_page() {
         boxes->addStretch();
     }
 
+    computation = make_group("Computation", "computation");
+    double_precision = make_check("Double precision (faster)", "double_precision");
+    double_precision->setToolTip(
+        "The same model in double precision: several times faster, with other rounding than "
+        "the exact arithmetic. Runs use every processor available either way.");
+    (new QVBoxLayout(computation))->addWidget(double_precision);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(outfiles, 1);
+    right->addWidget(computation);
     auto* page = new QHBoxLayout(Options);
     page->addWidget(param);
     page->addWidget(Proposal);
-    page->addWidget(outfiles);
+    page->addLayout(right);
 }
 
 void TForm1::build_help_page() {

@@ -82,9 +82,10 @@ TEST_F(FormSettings, StartsWithTheDefaults) {
         bool enabled;
     };
     const Box boxes[] = {
-        {"inter", true, true},       {"RJcheck", true, true},    {"main_res", true, false},
-        {"pilots", false, true},     {"acct_rate", false, true}, {"allele_freq", false, true},
-        {"check_input", true, true},
+        {"inter", true, true},       {"RJcheck", true, true},
+        {"main_res", true, false},   {"pilots", false, true},
+        {"acct_rate", false, true},  {"allele_freq", false, true},
+        {"check_input", true, true}, {"double_precision", false, true},
     };
     for (const Box& b : boxes) {
         EXPECT_EQ(box(b.name)->isChecked(), b.checked) << b.name;
@@ -157,6 +158,7 @@ TEST_F(FormSettings, ShownSettingsReadBackTheSame) {
     changed.var_alpha = 2.5;
     changed.pilots = changed.acct_rate = changed.allele_freq = true;
     changed.check_input = false;
+    changed.precision = Precision::fast;
     changed.genotypes = "lac \u00e9t\u00e9/all\u00e8les.txt";
     changed.factors = "/data/lake factors.txt";
     changed.outdir = "/data/runs/";
