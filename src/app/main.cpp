@@ -4,9 +4,11 @@
 
 #include "app/dialogs.h"
 #include "app/tform1.h"
+#include "run/threads.h"
 #include "sampler/mt_generator.h"
 
 int main(int argc, char** argv) {
+    tarvek::prefer_sleeping_threads(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvek-gui");
     QApplication::setApplicationDisplayName("Tarvek v2.0");

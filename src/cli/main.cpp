@@ -1,5 +1,7 @@
 #include "cli/cli_main.h"
+#include "run/threads.h"
 
 int main(int argc, char** argv) {
+    tarvek::prefer_sleeping_threads(argv);
     return tarvek::cli_main(argc, argv);
 }

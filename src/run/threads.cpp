@@ -1,6 +1,7 @@
 #include "run/threads.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,13 @@ int32_t available_threads() {
         if (asked > 0) count = std::min(count, asked);
     }
     return count;
+}
+
+void prefer_sleeping_threads(char** argv) {
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+    if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not started again: the run goes on with spinning threads.
 }
 
 }  // namespace tarvek
