@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "input/model_state.h"
@@ -218,6 +220,62 @@ BENCHMARK_CAPTURE(BM_SweepExact, small_10x20_exact_1, (DataShape{10, 20, 2, 8}),
 BENCHMARK_CAPTURE(BM_SweepExact, small_10x20_exact_2, (DataShape{10, 20, 2, 8}), 2)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Rounding drift of the carried log-likelihood: `iterations` iterations with
+// no full recomputation in between (a run recomputes every 10,000), then the
+// carried log_lik against a full sum of the same state in the same arithmetic
+// (and, for double, against the full sum in extended precision too). Runs
+// once and takes minutes: leave it out with --benchmark_filter=-Drift or run
+// it alone with --benchmark_filter=Drift.
+template <typename Real>
+void drift(benchmark::State& state, DataShape shape, int32_t iterations) {
+    for (auto _ : state) {
+        ModelState s = make_data(shape, 2024);
+        MtGenerator g;
+        seed(g, 99);
+        NoEvents monitor;
+        KeptTermsOf<Real> kept;
+        kept.threads = 2;
+        draw_starting_values(s, kept, g, monitor);
+        const auto difference = [&](const char* name) {
+            const ext carried = s.log_lik;
+            KeptTermsOf<Real> fresh;
+            fresh.threads = kept.threads;
+            const ext full = log_likelihood(s, fresh, monitor);
+            const double absolute = static_cast<double>(carried - full);
+            state.counters[std::string("abs_") + name] = absolute;
+            state.counters[std::string("rel_") + name] =
+                absolute / static_cast<double>(full < 0 ? -full : full);
+            state.counters[std::string("log_lik_") + name] = static_cast<double>(full);
+            if constexpr (!std::is_same_v<Real, ext>) {
+                KeptTerms exact;
+                exact.threads = kept.threads;
+                const ext full_exact = log_likelihood(s, exact, monitor);
+                state.counters[std::string("abs_vs_exact_") + name] =
+                    static_cast<double>(carried - full_exact);
+            }
+        };
+        const int32_t half = iterations / 2;
+        for (int32_t t = 0; t < half; ++t) iterate(s, kept, g, monitor);
+        difference("half");
+        for (int32_t t = half; t < iterations; ++t) iterate(s, kept, g, monitor);
+        difference("end");
+    }
+}
+void BM_DriftExact(benchmark::State& state, DataShape shape, int32_t iterations) {
+    drift<ext>(state, shape, iterations);
+}
+void BM_DriftDouble(benchmark::State& state, DataShape shape, int32_t iterations) {
+    drift<double>(state, shape, iterations);
+}
+BENCHMARK_CAPTURE(BM_DriftDouble, snp_20x5000_double_20000, snps, 20000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DriftExact, snp_20x5000_exact_2000, snps, 2000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tarvek
