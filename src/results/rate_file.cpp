@@ -17,7 +17,8 @@ void write_rate_header(std::ostream& out, const ModelState& state) {
 }
 
 void write_rate_row(std::ostream& out, const ModelState& state, int32_t i) {
-    const double n = i;
+    // Iterations 0 to i have run: each move has been tried i + 1 times.
+    const double n = static_cast<double>(i) + 1;
     auto rate = [&](std::string& line, double counter, const char* after) {
         append_general(line, counter / n, 3, true);
         line += after;

@@ -11,8 +11,10 @@ namespace tarvek {
 
 void write_rate_header(std::ostream& out, const ModelState& state);
 
-// The rates of iteration i (> 0): every acceptance counter divided by i, the
-// allele-frequency counter by nb_locus * i. 3 significant digits, zeros kept.
+// The rates at iteration i (> 0) of the main phase, after its iterations 0 to
+// i: every acceptance counter divided by the i + 1 tries of its move, the
+// allele-frequency counter by nb_locus * (i + 1). 3 significant digits, zeros
+// kept.
 void write_rate_row(std::ostream& out, const ModelState& state, int32_t i);
 
 }  // namespace tarvek

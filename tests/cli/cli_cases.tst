@@ -82,3 +82,6 @@ simulate_too_many_effects | 2 | | tarvek simulate --populations 5 --loci 7 --fac
 # The run record: every setting and the seed, and a command that repeats the run
 run_record           | 0 | | short_run --seed 7 --prefix a --quiet && crlf a_run.txt && grep -q $'^seed: 7\r$' a_run.txt && grep -q $'^prefix: a\r$' a_run.txt && grep -q '^version: ' a_run.txt
 run_record_repeats   | 0 | | short_run --seed 7 --prefix a --quiet --allele-frequencies && cmd=$(sed -n 's/^command: //p' a_run.txt | tr -d '\r') && mkdir again && cd again && eval "$cmd --quiet" && cmp ../a.fst a.fst && cmp ../a.frq a.frq
+
+# Acceptance rates are shares of the tries made: never above 1
+run_rates_at_most_one | 0 | | short_run --seed 7 --quiet --acceptance-rates && rows output_AccRte.txt 50 && awk 'NR > 1 { for (f = 1; f <= NF; f++) if ($f + 0 > 1) exit 1 }' output_AccRte.txt

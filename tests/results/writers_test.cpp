@@ -89,13 +89,14 @@ TEST(RateFile, HeaderAndRow) {
               "    P    RJ  Sigma Theta_1 Theta_2 Theta_3   a0   a_1  a_2  a_inter\r\n");
 
     const int32_t i = 1000;
-    s.acc_p = 0.312 * 2 * i;
-    s.acc_rj = 0.04512 * i;
-    s.acc_sigma = 0.287 * i;
-    s.acc_theta = {0.351 * i, 0.402 * i, 0.299 * i};
-    s.acc_a0 = 0.263 * i;
-    s.acc_alpha = {0.301 * i, 0.244 * i};
-    s.acc_inter = 0.275 * i;
+    const double tries = i + 1;  // iterations 0 to i
+    s.acc_p = 0.312 * 2 * tries;
+    s.acc_rj = 0.04512 * tries;
+    s.acc_sigma = 0.287 * tries;
+    s.acc_theta = {0.351 * tries, 0.402 * tries, 0.299 * tries};
+    s.acc_a0 = 0.263 * tries;
+    s.acc_alpha = {0.301 * tries, 0.244 * tries};
+    s.acc_inter = 0.275 * tries;
     std::ostringstream row;
     write_rate_row(row, s, i);
     EXPECT_EQ(row.str(),
@@ -113,6 +114,20 @@ TEST(RateFile, MovesNeverRunReadZeroAndNoFactorColumns) {
     write_rate_row(row, s, 5000);
     EXPECT_EQ(header.str(), "    P    RJ  Sigma Theta_1   a0 \r\n");
     EXPECT_EQ(row.str(), "   0.00 0.00  0.00  1.00   0.00  \r\n");
+}
+
+// At iteration i each move has been tried i + 1 times: a move accepted every
+// time has the rate 1, never more.
+TEST(RateFile, EveryTryAcceptedIsARateOfOne) {
+    ModelState s = three_pops_two_factors_inter();
+    const int32_t i = 50;
+    s.acc_p = 2.0 * (i + 1);
+    s.acc_rj = s.acc_sigma = s.acc_a0 = s.acc_inter = i + 1;
+    s.acc_theta = {i + 1.0, i + 1.0, i + 1.0};
+    s.acc_alpha = {i + 1.0, i + 1.0};
+    std::ostringstream row;
+    write_rate_row(row, s, i);
+    EXPECT_EQ(row.str(), "   1.00 1.00  1.00  1.00   1.00   1.00   1.00  1.00  1.00  1.00  \r\n");
 }
 
 TEST(PilotReport, TwoFactorsWithInteraction) {
