@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <iostream>
 
 #include "cli/cli_monitor.h"
@@ -12,15 +11,14 @@ namespace tarvek {
 
 namespace {
 
-void print_written_files(const RunSettings& s, const RunOutputs& outputs) {
-    const std::pair<bool, ResultFile> candidates[] = {
-        {s.check_input, ResultFile::check_report}, {true, ResultFile::run_record},
-        {s.pilots, ResultFile::pilot_report},      {s.acct_rate, ResultFile::acceptance_rates},
-        {true, ResultFile::main_results},          {s.allele_freq, ResultFile::allele_frequencies}};
+// The files this run created, in the order a run writes them.
+void print_written_files(const FileOutputs& outputs) {
+    const ResultFile order[] = {ResultFile::check_report, ResultFile::run_record,
+                                ResultFile::pilot_report, ResultFile::acceptance_rates,
+                                ResultFile::main_results, ResultFile::allele_frequencies};
     bool any = false;
-    for (const auto& [requested, file] : candidates) {
-        std::error_code ec;
-        if (!requested || !std::filesystem::exists(outputs.path(file), ec)) continue;
+    for (const ResultFile file : order) {
+        if (!outputs.created(file)) continue;
         if (!any) std::cout << "Files written:\n";
         any = true;
         std::cout << "  " << outputs.path(file) << '\n';
@@ -76,7 +74,7 @@ int run_command(CliOptions& o) {
     }
     if (ran && !o.quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
-        print_written_files(s, outputs);
+        print_written_files(outputs);
         if (result.outcome == RunOutcome::completed && result.sampling_reached) {
             std::cout << '\n';
             print_text_summary(std::cout, outputs.path(ResultFile::main_results), s);

@@ -35,7 +35,12 @@ std::ostream& FileOutputs::open(ResultFile file) {
     out.clear();
     out.open(path(file), std::ios::binary | std::ios::trunc);
     if (!out) throw_could_not_open(path(file));
+    created_[slot(file)] = true;
     return out;
+}
+
+bool FileOutputs::created(ResultFile file) const {
+    return created_[slot(file)];
 }
 
 bool FileOutputs::is_open(ResultFile file) const {

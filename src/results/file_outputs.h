@@ -23,10 +23,14 @@ class FileOutputs : public RunOutputs {
     void end_rows(ResultFile file) override;
     void close(ResultFile file) override;
 
+    // Whether this run created the file (a file of the same name may be older).
+    bool created(ResultFile file) const;
+
   private:
     std::string outdir_;
     std::string prefix_;
     std::array<std::ofstream, every_result_file.size()> files_;
+    std::array<bool, every_result_file.size()> created_{};
 };
 
 }  // namespace tarvek

@@ -85,3 +85,6 @@ run_record_repeats   | 0 | | short_run --seed 7 --prefix a --quiet --allele-freq
 
 # Acceptance rates are shares of the tries made: never above 1
 run_rates_at_most_one | 0 | | short_run --seed 7 --quiet --acceptance-rates && rows output_AccRte.txt 50 && awk 'NR > 1 { for (f = 1; f <= NF; f++) if ($f + 0 > 1) exit 1 }' output_AccRte.txt
+
+# "Files written" names only what this run wrote, not older files of the same names
+run_lists_only_its_files | 0 | Files written: | echo old >output_prop.txt && echo old >output_Verif.txt && with_data run --sample-size 20 --interval 5 --burnin 50 --pilot-runs 0 --pilot-report --no-check-input --seed 7 && ! grep -q -e output_prop.txt -e output_Verif.txt "$OUTPUT" && said_line "  output.fst"

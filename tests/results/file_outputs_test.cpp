@@ -36,8 +36,10 @@ TEST(FileOutputs, RowsReachTheFileAsTheyAreHandedOnAndOldFilesAreReplaced) {
     EXPECT_TRUE(outputs.exists(ResultFile::main_results));
     EXPECT_FALSE(outputs.exists(ResultFile::allele_frequencies));
 
+    EXPECT_FALSE(outputs.created(ResultFile::main_results)) << "an older file is not this run's";
     std::ostream& out = outputs.open(ResultFile::main_results);
     EXPECT_TRUE(outputs.is_open(ResultFile::main_results));
+    EXPECT_TRUE(outputs.created(ResultFile::main_results));
     out << "1 2\r\n";
     outputs.end_rows(ResultFile::main_results);
     EXPECT_EQ(read_file(main), "1 2\r\n") << "a reader of the growing file sees the row";
