@@ -43,6 +43,10 @@ std::string settings_problem(const RunSettings& s) {
                " (the model number cannot represent more).";
     if (s.interval == 0 && copy.nb_iterations > 0)
         return "The thinning interval must be at least 1.";
+    if (s.out_file.find('/') != std::string::npos)
+        return "The output prefix \"" + s.out_file +
+               "\" contains \"/\": give the folder as the output directory and a prefix "
+               "without \"/\".";
     if (s.acct_rate && copy.nb_iterations < 50)
         return "The acceptance-rate file needs a main phase of at least 50 iterations "
                "(one row every fiftieth of it).";

@@ -88,3 +88,6 @@ run_rates_at_most_one | 0 | | short_run --seed 7 --quiet --acceptance-rates && r
 
 # "Files written" names only what this run wrote, not older files of the same names
 run_lists_only_its_files | 0 | Files written: | echo old >output_prop.txt && echo old >output_Verif.txt && with_data run --sample-size 20 --interval 5 --burnin 50 --pilot-runs 0 --pilot-report --no-check-input --seed 7 && ! grep -q -e output_prop.txt -e output_Verif.txt "$OUTPUT" && said_line "  output.fst"
+
+# A prefix may not lead out of the output folder
+run_prefix_with_slash | 2 | contains "/" | with_data run --prefix ../escaped --seed 7; also test ! -e ../escaped.fst -a ! -e ../escaped_Verif.txt
