@@ -113,7 +113,19 @@ std::string token_at(std::string_view text, size_t pos) {
     if (end == pos) return "end of line";
     const size_t shown = 20;
     std::string token(1, '"');
-    token.append(text.substr(pos, std::min(end - pos, shown)));
+    // Bytes of the file reach a terminal through the message: control
+    // characters are written as \xNN, so that none can act on the terminal.
+    for (const char c : text.substr(pos, std::min(end - pos, shown))) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* hex = "0123456789abcdef";
+            token += "\\x";
+            token += hex[byte >> 4];
+            token += hex[byte & 15];
+        } else {
+            token += c;
+        }
+    }
     if (end - pos > shown) token += "...";
     token += '"';
     return token;

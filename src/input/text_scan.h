@@ -47,7 +47,8 @@ Scan scan_int(std::string_view text, size_t& pos, int32_t& value);
 Scan scan_real(std::string_view text, size_t& pos, double& value);
 
 // The characters from `pos` up to the next white space, shortened for a
-// message, between quotes; "end of line" when nothing is left.
+// message, between quotes, control characters written as \xNN; "end of line"
+// when nothing is left.
 std::string token_at(std::string_view text, size_t pos);
 
 // "<file>, line <n>", the place of a line in messages.

@@ -180,6 +180,10 @@ TEST(InputReading, Failures) {
          "alleles.txt, line 11: population 3, locus 1: only 2 of 3 allele counts are given"},
         {with_line(11, "1 22 3 2 ten 10"), f, 2,
          "alleles.txt, line 11: population 3, locus 1: allele count 2 is not an integer: \"ten\""},
+        // Control characters of the file never reach the terminal as they are.
+        {with_line(11, "1 22 3 2 \x1b]0;x\x07\x1b[2J 10"), f, 2,
+         "alleles.txt, line 11: population 3, locus 1: allele count 2 is not an integer: "
+         "\"\\x1b]0;x\\x07\\x1b[2J\""},
         {with_line(8, "1 18 3 5 -9 4"), f, 2,
          "alleles.txt, line 8: population 2, locus 1: allele count 2 is negative (-9)"},
         {with_line(8, "1 18 3 5 99999999999 4"), f, 2,
