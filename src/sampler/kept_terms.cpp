@@ -55,11 +55,12 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
 template <typename Real>
 Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pump) {
     size_arrays(s, t);
-    t.memo_size = copy_counts(s, t) + 1;
+    // Sample sizes up to the largest the memo covers get an entry.
+    const size_t memo_size = static_cast<size_t>(copy_counts(s, t)) + 1;
     t.memos.assign(static_cast<size_t>(std::max(t.threads, 1)), TotalMemo<Real>{});
     for (TotalMemo<Real>& memo : t.memos) {
-        memo.value.assign(static_cast<size_t>(t.memo_size), 0);
-        memo.stamp_of.assign(static_cast<size_t>(t.memo_size), 0);
+        memo.value.assign(memo_size, 0);
+        memo.stamp_of.assign(memo_size, 0);
     }
 
     std::vector<Real> lg_theta(s.nb_locus > 0 ? s.nb_pop : 0);

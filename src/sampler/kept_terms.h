@@ -45,7 +45,6 @@ struct KeptTermsOf {
     std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
     std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
-    int32_t memo_size = 0;               // sample sizes below this have a memo entry
     std::vector<TotalMemo<Real>> memos;  // one per thread
 };
 
