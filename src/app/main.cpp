@@ -1,6 +1,7 @@
 // tarvek-gui: the window. Seeds the program's random generator from the clock,
 // shows the window and runs its message loop until it closes.
 #include <QApplication>
+#include <csignal>
 
 #include "app/dialogs.h"
 #include "app/tform1.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv) {
     tarvek::prefer_sleeping_threads(argv);
+    // A file-size limit makes a write fail with a reported error instead of killing the window.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvek-gui");
     QApplication::setApplicationDisplayName("Tarvek v2.0");

@@ -48,7 +48,9 @@ bool TForm1::run_guarded(RunSettings& settings) {
     try {
         const RunResult result = run_chain(state, settings, generator_, monitor, outputs);
         if (result.outcome == RunOutcome::could_not_open) dialogs.end_program(1);
-        return result.sampling_reached;
+        // After a failed write or exhausted memory the message is shown; no plot follows.
+        return result.sampling_reached && result.outcome != RunOutcome::write_failed &&
+               result.outcome != RunOutcome::out_of_memory;
     } catch (const std::exception& e) {
         dialogs.show_message(std::string("The run ended on an error: ") + e.what());
     }

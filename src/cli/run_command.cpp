@@ -38,6 +38,8 @@ int exit_code(RunOutcome outcome) {
         case RunOutcome::not_overwritten:
         case RunOutcome::bad_input:
         case RunOutcome::could_not_open:
+        case RunOutcome::write_failed:
+        case RunOutcome::out_of_memory:
             return exit_failure;
     }
     return exit_failure;

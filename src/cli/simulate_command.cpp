@@ -94,7 +94,16 @@ int simulate_command(SimulateOptions& o) {
     write_simulated_genotypes(files[0], data);
     write_simulated_factors(files[1], data);
     write_simulated_truth(files[2], s, data, seed_value);
-    for (std::ofstream& f : files) f.close();
+    for (int f = 0; f < 3; ++f) {
+        errno = 0;
+        files[f].close();
+        if (!files[f]) {
+            std::cerr << "Could not write file\n"
+                      << paths[f] << ": " << (errno != 0 ? std::strerror(errno) : "write error")
+                      << '\n';
+            return exit_failure;
+        }
+    }
     std::cout << "Seed: " << seed_value << "\nGenotype file: " << paths[0]
               << "\nFactor file:   " << paths[1] << "\nTrue values:   " << paths[2] << '\n';
     return exit_ok;

@@ -1,6 +1,11 @@
 #include "results/file_outputs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "input/could_not_open.h"
@@ -20,6 +25,20 @@ std::string FileOutputs::path(ResultFile file) const {
     return result_path(outdir_, prefix_, file);
 }
 
+void FileOutputs::check_folder() const {
+    const std::string folder = outdir_.empty() ? "." : outdir_;
+    struct stat info {};
+    int error = 0;
+    if (::stat(folder.c_str(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
+    }
+    if (error != 0) throw CouldNotOpenFile(path(ResultFile::main_results), std::strerror(error));
+}
+
 bool FileOutputs::exists(ResultFile file) {
     std::error_code ec;
     return std::filesystem::exists(path(file), ec);
@@ -30,13 +49,12 @@ void FileOutputs::remove(ResultFile file) {
 }
 
 std::ostream& FileOutputs::open(ResultFile file) {
-    std::ofstream& out = files_[slot(file)];
-    out.close();
-    out.clear();
-    out.open(path(file), std::ios::binary | std::ios::trunc);
-    if (!out) throw_could_not_open(path(file));
+    Slot& f = files_[slot(file)];
+    f.buffer.close();
+    f.out.clear();
+    if (!f.buffer.open(path(file))) throw_could_not_open(path(file));
     created_[slot(file)] = true;
-    return out;
+    return f.out;
 }
 
 bool FileOutputs::created(ResultFile file) const {
@@ -44,20 +62,29 @@ bool FileOutputs::created(ResultFile file) const {
 }
 
 bool FileOutputs::is_open(ResultFile file) const {
-    return files_[slot(file)].is_open();
+    return files_[slot(file)].buffer.is_open();
 }
 
 std::ostream& FileOutputs::stream(ResultFile file) {
-    return files_[slot(file)];
+    return files_[slot(file)].out;
+}
+
+void FileOutputs::check(ResultFile file, bool written) {
+    Slot& f = files_[slot(file)];
+    if (written) return;
+    f.out.setstate(std::ios::badbit);
+    const int error = f.buffer.error();
+    record_failure(file, error != 0 ? std::strerror(error) : "write error");
 }
 
 void FileOutputs::end_rows(ResultFile file) {
-    files_[slot(file)].flush();
+    Slot& f = files_[slot(file)];
+    if (f.buffer.is_open()) check(file, f.buffer.commit());
 }
 
 void FileOutputs::close(ResultFile file) {
-    std::ofstream& out = files_[slot(file)];
-    if (out.is_open()) out.close();
+    Slot& f = files_[slot(file)];
+    if (f.buffer.is_open()) check(file, f.buffer.close());
 }
 
 }  // namespace tarvek

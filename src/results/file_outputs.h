@@ -1,11 +1,12 @@
-// The results files of a run on disk: <outdir><prefix><suffix>, written in
-// binary mode so that the CR LF line ends are written as they are.
+// The results files of a run on disk: <outdir><prefix><suffix>, written as
+// they are (CR LF line ends included). A failing write is recorded as the
+// run's write failure and cuts the file back to its whole rows.
 #pragma once
 
 #include <array>
-#include <fstream>
 #include <string>
 
+#include "results/result_file_buf.h"
 #include "results/run_outputs.h"
 
 namespace tarvek {
@@ -15,6 +16,7 @@ class FileOutputs : public RunOutputs {
     FileOutputs(std::string outdir, std::string prefix);
 
     std::string path(ResultFile file) const override;
+    void check_folder() const override;
     bool exists(ResultFile file) override;
     void remove(ResultFile file) override;
     std::ostream& open(ResultFile file) override;
@@ -29,7 +31,13 @@ class FileOutputs : public RunOutputs {
   private:
     std::string outdir_;
     std::string prefix_;
-    std::array<std::ofstream, every_result_file.size()> files_;
+    struct Slot {
+        ResultFileBuf buffer;
+        std::ostream out{&buffer};
+    };
+    void check(ResultFile file, bool written);
+
+    std::array<Slot, every_result_file.size()> files_;
     std::array<bool, every_result_file.size()> created_{};
 };
 

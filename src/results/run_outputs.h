@@ -4,6 +4,7 @@
 // in memory.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -11,12 +12,22 @@
 
 namespace tarvek {
 
+// A results file that could not be written after it was opened.
+struct WriteFailure {
+    std::string path;    // the file
+    std::string reason;  // the system's reason ("No space left on device")
+};
+
 class RunOutputs {
   public:
     virtual ~RunOutputs() = default;
 
     // The file's path, for messages and for the user.
     virtual std::string path(ResultFile file) const = 0;
+    // Throws CouldNotOpenFile, naming the main results file, when the files
+    // could not be created (their folder is missing or cannot be written).
+    // Creates nothing.
+    virtual void check_folder() const {}
     // Whether the file exists from an earlier run.
     virtual bool exists(ResultFile file) = 0;
     // Deletes the file of an earlier run.
@@ -33,7 +44,22 @@ class RunOutputs {
     virtual void end_rows(ResultFile file) = 0;
     // Hands on what is written and closes the file; nothing when it is not open.
     virtual void close(ResultFile file) = 0;
+
+    // The first write, hand-on or closing that failed, if any. A file whose
+    // write failed holds the whole rows handed on before; later writes to it
+    // are dropped.
+    const std::optional<WriteFailure>& write_failure() const { return failure_; }
+
+  protected:
+    // Keeps the first failure.
+    void record_failure(ResultFile file, std::string reason);
+
+  private:
+    std::optional<WriteFailure> failure_;
 };
+
+// "Could not write file", then the path and the reason, then what was kept.
+std::string write_failure_text(const WriteFailure& failure);
 
 // Closes every open file of `outputs`.
 void close_all(RunOutputs& outputs);

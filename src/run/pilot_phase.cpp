@@ -1,6 +1,8 @@
 #include "run/pilot_phase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "input/number_format.h"
@@ -29,7 +31,7 @@ void tune(double& setting, const std::vector<double>& rates, double factor) {
 // the settings' proposal for that term and say so.
 void guard_rj_proposal(double& mean, double& var, const RunSettings& settings,
                        const std::string& term, RunMonitor& monitor) {
-    if (std::isfinite(var) && var > 0 && std::isfinite(mean)) return;
+    if (rj_variance_estimated(mean, var, settings.pilot_total)) return;
     monitor.warning("The pilot runs estimated a variance of " + format_general(var, 6) +
                     " for the reversible-jump proposal of " + term +
                     "; the settings' proposal (mean " + format_general(settings.mean_alpha, 6) +
@@ -39,6 +41,16 @@ void guard_rj_proposal(double& mean, double& var, const RunSettings& settings,
 }
 
 }  // namespace
+
+bool rj_variance_estimated(double mean, double var, int64_t N) {
+    if (!std::isfinite(var) || !std::isfinite(mean) || !(var > 0)) return false;
+    // Each of the N squares summed into E[x^2] may add a relative rounding
+    // error of one epsilon; a constant coefficient leaves about that much.
+    const double scale = mean * mean + var;
+    const double rounding = 4.0 * static_cast<double>(std::max<int64_t>(N, 1)) *
+                            std::numeric_limits<double>::epsilon() * scale;
+    return var > rounding;
+}
 
 void tune_proposals(ModelState& s, bool inter_requested, int32_t L) {
     const double len = L;
@@ -80,7 +92,7 @@ void run_pilot_phase(RunContext& run) {
 
     for (int32_t r = 0; r < s.nb_pilot && !stopped; ++r) {
         for (int32_t i = 0; i < s.pilot_length; ++i) {
-            if (monitor.stop_requested()) {
+            if (must_stop(run)) {
                 stopped = true;
                 break;
             }
@@ -104,7 +116,7 @@ void run_pilot_phase(RunContext& run) {
         tune_proposals(s, s.inter_requested, s.pilot_length);
         reset_counters(s);
     }
-    if (!stopped && monitor.stop_requested()) stopped = true;
+    if (!stopped && must_stop(run)) stopped = true;
 
     if (!stopped && settings.pilot_total > 0) {
         estimate_rj_proposals(s, sum_sq_alpha.data(), sum_sq_inter, settings.pilot_total);

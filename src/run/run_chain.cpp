@@ -1,5 +1,9 @@
 #include "run/run_chain.h"
 
+#include <cstdint>
+#include <new>
+
+#include "input/allocation_guard.h"
 #include "input/could_not_open.h"
 #include "results/freq_row.h"
 #include "results/rate_file.h"
@@ -72,14 +76,36 @@ void main_iteration(RunContext& run, bool& sampling_reached) {
     });
 }
 
+// What the message of exhausted memory names when the run's own arrays could
+// not be made.
+constexpr const char* run_arrays_text = "the likelihood terms ";
+
+// Whether the arrays the chain keeps beside its state (made before the first
+// iteration) fit in the memory this process may still take; shows the
+// allocation message when they do not.
+bool run_arrays_fit(const ModelState& s, const RunSettings& r, RunMonitor& monitor) {
+    MemoryBudget budget{physical_memory_bytes(), monitor};
+    const size_t real = r.precision == Precision::fast ? sizeof(double) : sizeof(ext);
+    const uint64_t bytes = kept_terms_bytes(s, r.threads, real);
+    if (bytes <= uint64_t{INT64_MAX} && reserve_bytes(budget, static_cast<int64_t>(bytes), 1))
+        return true;
+    show_allocation_failure(budget, run_arrays_text);
+    return false;
+}
+
 // The run from its input to its end; a file that cannot be opened throws.
+// `handed_back` is set once the run has shown its ending and handed the
+// window back.
 RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                     RunOutputs& outputs) {
+                     RunOutputs& outputs, bool& handed_back) {
+    outputs.check_folder();
     if (outputs.exists(ResultFile::main_results)) {
         if (!monitor.ask_overwrite()) return {RunOutcome::not_overwritten};
         outputs.remove(ResultFile::main_results);
     }
     if (read_run_input(s, r, outputs, monitor) != 0) return {RunOutcome::bad_input};
+    if (outputs.write_failure()) return {RunOutcome::write_failed};
+    if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
 
     RunContext run{s, {}, {}, r, g, monitor, outputs, {}};
     if (monitor.rates_switch()) {
@@ -103,11 +129,12 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     place_proposals(s, r);
     write_run_record(outputs.open(ResultFile::run_record), r);
     outputs.close(ResultFile::run_record);
+    if (outputs.write_failure()) return {RunOutcome::write_failed};
 
     run_pilot_phase(run);
     restart_refresh(run.progress, monitor);
 
-    if (!monitor.stop_requested()) {
+    if (!must_stop(run)) {
         outputs.open(ResultFile::main_results);
         if (monitor.freq_switch()) outputs.open(ResultFile::allele_frequencies);
     }
@@ -115,7 +142,7 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
 
     bool sampling_reached = false;
     for (int32_t t = 0; t < r.nb_iterations; ++t) {
-        if (monitor.stop_requested()) break;
+        if (must_stop(run)) break;
         s.iteration = t;
         main_iteration(run, sampling_reached);
     }
@@ -125,10 +152,17 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     close_all(outputs);
     // A stop request stays standing until the next run, so this answers for the whole run.
     const bool stopped = monitor.stop_requested();
-    if (!stopped) monitor.set_gauge(100);
+    const std::optional<WriteFailure>& failure = outputs.write_failure();
+    const bool failed = failure.has_value();
+    if (!stopped && !failed) monitor.set_gauge(100);
     show_total_time(run.progress, monitor);
+    if (failed) monitor.show_message(write_failure_text(*failure));
     monitor.enable_start();
-    return {stopped ? RunOutcome::stopped : RunOutcome::completed, sampling_reached};
+    handed_back = true;
+    const RunOutcome outcome = failed    ? RunOutcome::write_failed
+                               : stopped ? RunOutcome::stopped
+                                         : RunOutcome::completed;
+    return {outcome, sampling_reached};
 }
 
 }  // namespace
@@ -137,26 +171,36 @@ RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& m
                     RunOutputs& outputs) {
     release_all(s);
     RunResult result{RunOutcome::bad_settings};
+    bool handed_back = false;
     if (const std::string problem = settings_problem(r); !problem.empty()) {
         monitor.show_message(problem);
     } else {
         derive_settings(r);
         try {
-            result = run_phases(s, r, g, monitor, outputs);
+            result = run_phases(s, r, g, monitor, outputs, handed_back);
         } catch (const CouldNotOpenFile& e) {
             monitor.show_message(std::string(could_not_open_text) + "\n" + e.path + ": " +
                                  e.reason);
             result = {RunOutcome::could_not_open};
+        } catch (const std::bad_alloc&) {
+            // Unwinding has released the memory; the files keep their whole rows.
+            release_all(s);
+            MemoryBudget budget{0, monitor};
+            show_allocation_failure(budget, "the run ");
+            result = {RunOutcome::out_of_memory};
         }
     }
     close_all(outputs);
-    const RunOutcome o = result.outcome;
-    // A run that got past its input has handed the window back itself; after
-    // "Could not open file" the program ends.
-    if (o == RunOutcome::not_overwritten || o == RunOutcome::bad_settings ||
-        o == RunOutcome::bad_input) {
-        monitor.enable_start();
+    if (const std::optional<WriteFailure>& failure = outputs.write_failure();
+        failure && !handed_back && result.outcome != RunOutcome::could_not_open) {
+        // A failure that ended the run before its main phase, or one found
+        // only when the files were closed.
+        monitor.show_message(write_failure_text(*failure));
+        result.outcome = RunOutcome::write_failed;
     }
+    // A run that got to its end has handed the window back itself; after
+    // "Could not open file" the program ends.
+    if (!handed_back && result.outcome != RunOutcome::could_not_open) monitor.enable_start();
     release_all(s);
     return result;
 }

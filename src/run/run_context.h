@@ -22,4 +22,10 @@ struct RunContext {
     Progress progress;            // the gauge and the time left
 };
 
+// Whether the run must end now: a stop was asked for, or a results file could
+// not be written.
+inline bool must_stop(RunContext& run) {
+    return run.monitor.stop_requested() || run.outputs.write_failure().has_value();
+}
+
 }  // namespace tarvek

@@ -11,6 +11,8 @@ enum class RunOutcome {
     bad_settings,     // the settings were refused (message shown)
     bad_input,        // an input file could not be read (message shown)
     could_not_open,   // a file could not be opened or created (message shown)
+    write_failed,     // a results file could not be written; the run stopped (message shown)
+    out_of_memory,    // the run could not get the memory it needs (message shown)
 };
 
 struct RunResult {

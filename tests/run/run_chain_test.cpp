@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -280,6 +284,77 @@ TEST_F(RunChain, FilesThatCannotBeOpenedEndTheRunWithTheirPath) {
         for (ResultFile f : every_result_file) EXPECT_FALSE(outputs.is_open(f));
         EXPECT_TRUE(state.pop_data.empty()) << "arrays released";
     }
+}
+
+TEST_F(RunChain, AFullDiskStopsTheRunAndKeepsWholeRows) {
+    struct Case {
+        ResultFile file;
+        int hand_ons;      // that succeed before the disk is full
+        bool main_opened;  // the main results file was reached
+    };
+    const Case cases[] = {
+        {ResultFile::check_report, 0, false},      {ResultFile::run_record, 0, false},
+        {ResultFile::acceptance_rates, 3, true},   {ResultFile::main_results, 2, true},
+        {ResultFile::allele_frequencies, 0, true}, {ResultFile::allele_frequencies, 4, true},
+    };
+    settings.nr_out = 40;
+    derive_settings(settings);
+    for (const Case& c : cases) {
+        settings.check_input = true;
+        StopAtMonitor monitor;
+        monitor.rates = monitor.freq = true;
+        ModelState state;
+        testing::MemoryOutputs outputs;
+        outputs.full_after[c.file] = c.hand_ons;
+        const RunResult result = run_chain(state, settings, generator, monitor, outputs);
+        const std::string label = outputs.path(c.file) + " after " + std::to_string(c.hand_ons);
+        EXPECT_EQ(result.outcome, RunOutcome::write_failed) << label;
+        EXPECT_EQ(monitor.messages,
+                  std::vector<std::string>{
+                      "Could not write file\n" + outputs.path(c.file) +
+                      ": No space left on device\nThe run was stopped; the file keeps the whole "
+                      "rows written before."})
+            << label;
+        EXPECT_EQ(outputs.opened.count(ResultFile::main_results) != 0, c.main_opened) << label;
+        // Stopped at once: no file got a row after the failure was seen.
+        const std::string kept = outputs.handed_on(ResultFile::main_results);
+        EXPECT_LT(std::count(kept.begin(), kept.end(), '\n'), 10) << label;
+        EXPECT_EQ(monitor.start_enabled, 1) << label;
+        EXPECT_NE(monitor.gauge.empty() ? 0 : monitor.gauge.back(), 100) << label;
+        for (ResultFile f : every_result_file) EXPECT_FALSE(outputs.is_open(f));
+    }
+}
+
+TEST_F(RunChain, AFullDiskIsSeenOnRealFilesToo) {
+    // The file-size limit fails writes as a full disk does (the signal it
+    // would send is ignored, as the programs ignore it).
+    struct rlimit old_limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 3000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    settings.nr_out = 400;
+    settings.interval = 1;
+    derive_settings(settings);
+    StopAtMonitor monitor;
+    monitor.freq = true;
+    const RunResult result = run(monitor);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result.outcome, RunOutcome::write_failed);
+    ASSERT_EQ(monitor.messages.size(), 1u);
+    EXPECT_NE(monitor.messages[0].find(": File too large"), std::string::npos)
+        << monitor.messages[0];
+    // Cut back to whole rows: every line ends with CR LF and is as long as a row.
+    for (const char* suffix : {".fst", ".frq"}) {
+        const std::string text = read_file(out(suffix));
+        EXPECT_LE(text.size(), 3000u);
+        ASSERT_FALSE(text.empty()) << suffix;
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << suffix;
+    }
+    EXPECT_LT(lines_of(out(".fst")).size(), 400u);
 }
 
 TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {

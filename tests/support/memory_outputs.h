@@ -17,6 +17,9 @@ class MemoryOutputs : public RunOutputs {
     std::set<ResultFile> existing;     // files present, from an earlier run or this one
     std::set<ResultFile> unopenable;   // files whose creation fails
     std::map<ResultFile, int> opened;  // how often each file was created
+    // Files whose disk fills up: the hand-ons that still succeed before the
+    // next one fails.
+    std::map<ResultFile, int> full_after;
 
     // Everything written to the file.
     std::string text(ResultFile file) const {
@@ -51,11 +54,11 @@ class MemoryOutputs : public RunOutputs {
         return it != files_.end() && it->second.open;
     }
     std::ostream& stream(ResultFile file) override { return files_[file].out; }
-    void end_rows(ResultFile file) override { files_[file].handed_on = files_[file].out.str(); }
+    void end_rows(ResultFile file) override { hand_on(file); }
     void close(ResultFile file) override {
         const auto it = files_.find(file);
         if (it == files_.end() || !it->second.open) return;
-        it->second.handed_on = it->second.out.str();
+        hand_on(file);
         it->second.open = false;
     }
 
@@ -64,7 +67,23 @@ class MemoryOutputs : public RunOutputs {
         std::ostringstream out;
         std::string handed_on;
         bool open = false;
+        int hand_ons = 0;
+        bool failed = false;
     };
+
+    // As a file on disk: what is handed on stays, unless the disk is full.
+    void hand_on(ResultFile file) {
+        File& f = files_[file];
+        if (f.failed) return;
+        const auto limit = full_after.find(file);
+        if (limit != full_after.end() && f.hand_ons++ >= limit->second) {
+            f.failed = true;
+            f.out.setstate(std::ios::badbit);
+            record_failure(file, "No space left on device");
+            return;
+        }
+        f.handed_on = f.out.str();
+    }
     std::map<ResultFile, File> files_;
 };
 
