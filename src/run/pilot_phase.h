@@ -26,4 +26,10 @@ void tune_proposals(ModelState& state, bool inter_requested, int32_t L);
 void estimate_rj_proposals(ModelState& state, const double* sum_sq_alpha, double sum_sq_inter,
                            int32_t N);
 
+// Whether a variance estimated by estimate_rj_proposals over N iterations
+// (E[x^2] - mean^2) is clearly a variance and not the rounding error left
+// when the coefficient never moved: finite, positive and above the rounding
+// bound of N summands relative to the coefficient's scale.
+bool rj_variance_estimated(double mean, double var, int64_t N);
+
 }  // namespace tarvek

@@ -25,6 +25,9 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.count.resize(slots);
     t.ln_fact_count.resize(slots);
     t.allele_term.resize(slots);
+    const int64_t block = theta_block(t, s);
+    t.theta_pop_new.assign(static_cast<size_t>(block * s.nb_locus), Real{});
+    t.theta_allele_new.assign(static_cast<size_t>(block * t.alleles_per_pop), Real{});
 }
 
 // Copies the counts next to their ln n! and returns the largest sample size
@@ -51,6 +54,20 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
 }
 
 }  // namespace
+
+uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size) {
+    uint64_t alleles = 0;
+    for (int32_t i = 0; i < s.nb_locus; ++i)
+        alleles += static_cast<uint64_t>(std::max(s.allele_freq[i].nb_alleles, 0));
+    const uint64_t loci = static_cast<uint64_t>(s.nb_locus);
+    const uint64_t pops = static_cast<uint64_t>(s.nb_pop);
+    const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
+    const uint64_t block = static_cast<uint64_t>(std::max(1, std::min(s.nb_pop, 4 * threads)));
+    const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
+    return (loci + 1) * sizeof(int64_t) + (loci * pops + alleles * pops) * per_term +
+           block * (loci + alleles) * real_size +
+           static_cast<uint64_t>(std::max(threads, 1)) * memo;
+}
 
 template <typename Real>
 Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pump) {

@@ -46,6 +46,11 @@ struct KeptTermsOf {
     std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<TotalMemo<Real>> memos;  // one per thread
+    // The theta move's new terms of the populations it decides together,
+    // made with the other arrays so that no move allocates large arrays
+    // during a run.
+    std::vector<Real> theta_pop_new;     // theta_block * nb_locus
+    std::vector<Real> theta_allele_new;  // theta_block * alleles_per_pop
 };
 
 using KeptTerms = KeptTermsOf<ext>;
@@ -135,5 +140,15 @@ template <typename Real>
 bool worth_threads(const KeptTermsOf<Real>& t, int64_t items, int64_t work) {
     return t.threads > 1 && items > 1 && items * work >= t.least_work;
 }
+
+// How many populations the theta move proposes and decides together.
+template <typename Real>
+int32_t theta_block(const KeptTermsOf<Real>& t, const ModelState& s) {
+    return worth_threads(t, s.nb_pop, s.nb_locus) ? std::min(s.nb_pop, 4 * t.threads) : 1;
+}
+
+// Bytes rebuild_kept_terms allocates for the data of `s` with `threads`
+// threads and terms of `real_size` bytes (the memo taken at its largest).
+uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size);
 
 }  // namespace tarvek

@@ -83,8 +83,9 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Rea
 // Populations proposed, evaluated on the threads and decided together.
 template <typename Real>
 void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump,
-                  int32_t first, int32_t count, std::vector<ThetaTrial<Real>>& trials,
-                  std::vector<Real>& pop_new, std::vector<Real>& allele_new) {
+                  int32_t first, int32_t count, std::vector<ThetaTrial<Real>>& trials) {
+    Real* pop_new = t.theta_pop_new.data();
+    Real* allele_new = t.theta_allele_new.data();
     for (int32_t b = 0; b < count; ++b) {
         const double step = rand_normal(g, 0.0, s.var_prop_theta);
         trials[b].proposed = std::exp(step) * s.theta[first + b];
@@ -109,27 +110,30 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
 template <typename Real>
 void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
     assert(fits(kept, s));
-    const bool threads = worth_threads(kept, s.nb_pop, s.nb_locus);
-    const int32_t block = threads ? std::min(s.nb_pop, 4 * kept.threads) : 1;
-    std::vector<ThetaTrial<Real>> trials(static_cast<size_t>(block));
-    std::vector<Real> pop_new(static_cast<size_t>(block * int64_t{s.nb_locus}));
-    std::vector<Real> allele_new(static_cast<size_t>(block * kept.alleles_per_pop));
-    if (threads) {
-        for (int32_t first = 0; first < s.nb_pop; first += block) {
-            update_block(s, kept, g, pump, first, std::min(block, s.nb_pop - first), trials,
-                         pop_new, allele_new);
-        }
+    const int32_t block = theta_block(kept, s);
+    // Made with the terms; only a change of the thread count since makes them again.
+    if (kept.theta_pop_new.size() < static_cast<size_t>(block * int64_t{s.nb_locus}) ||
+        kept.theta_allele_new.size() < static_cast<size_t>(block * kept.alleles_per_pop)) {
+        kept.theta_pop_new.assign(static_cast<size_t>(block * int64_t{s.nb_locus}), Real{});
+        kept.theta_allele_new.assign(static_cast<size_t>(block * kept.alleles_per_pop), Real{});
+    }
+    Real* pop_new = kept.theta_pop_new.data();
+    Real* allele_new = kept.theta_allele_new.data();
+    if (block > 1) {
+        std::vector<ThetaTrial<Real>> trials(static_cast<size_t>(block));
+        for (int32_t first = 0; first < s.nb_pop; first += block)
+            update_block(s, kept, g, pump, first, std::min(block, s.nb_pop - first), trials);
         return;
     }
-    ThetaTrial<Real>& trial = trials[0];
+    ThetaTrial<Real> trial;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         trial.old_partial = kept_partial(s, kept, j, &pump);
         const double step = rand_normal(g, 0.0, s.var_prop_theta);
         trial.proposed = std::exp(step) * s.theta[j];
-        trial.new_partial = new_partial(s, kept, kept.memos[0], j, trial.proposed, &pump,
-                                        pop_new.data(), allele_new.data());
+        trial.new_partial =
+            new_partial(s, kept, kept.memos[0], j, trial.proposed, &pump, pop_new, allele_new);
         trial.u = uniform_open(g);
-        decide(s, kept, j, trial, pop_new.data(), allele_new.data());
+        decide(s, kept, j, trial, pop_new, allele_new);
     }
 }
 

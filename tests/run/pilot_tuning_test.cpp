@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "run/pilot_phase.h"
 
 namespace tarvek {
@@ -82,6 +86,55 @@ TEST(EstimateRjProposals, MeanAndVarianceWithDivisorN) {
     EXPECT_EQ(s.var_alpha[1], 0.0);
     EXPECT_DOUBLE_EQ(s.mean_alpha_inter, 1.0);
     EXPECT_DOUBLE_EQ(s.var_alpha_inter, 5.0 / 3 - 1.0);
+}
+
+// The pilot's estimate of a coefficient's mean and variance from the values it
+// took, summed as the pilot phase sums them.
+std::pair<double, double> pilot_estimate(const std::vector<double>& values) {
+    ModelState s = tuning_state();
+    s.mean_alpha = {0.0, 0.0};
+    s.var_alpha = {0.0, 0.0};
+    double sum_sq = 0;
+    for (double x : values) {
+        s.mean_alpha[0] += x;
+        sum_sq += x * x;
+    }
+    const double sums[] = {sum_sq};
+    estimate_rj_proposals(s, sums, 0.0, static_cast<int32_t>(values.size()));
+    return {s.mean_alpha[0], s.var_alpha[0]};
+}
+
+TEST(RjVarianceEstimated, ACoefficientThatNeverMovedHasNoVariance) {
+    // A constant coefficient leaves only rounding in E[x^2] - mean^2, on
+    // either side of 0; none of it may pass for a variance.
+    int rounding_left = 0;
+    for (double c : {0.1, -0.37, 1.3, 2.9e-3, 417.5}) {
+        for (int n : {3, 1000, 5000, 50000}) {
+            const auto [mean, var] = pilot_estimate(std::vector<double>(size_t(n), c));
+            if (var > 0) ++rounding_left;  // what a test for var > 0 let through
+            EXPECT_FALSE(rj_variance_estimated(mean, var, n)) << c << " x " << n << ": " << var;
+        }
+    }
+    EXPECT_GT(rounding_left, 0) << "the cases no longer show a positive rounding error";
+}
+
+TEST(RjVarianceEstimated, RealVariancesPassAndNonsenseDoesNot) {
+    for (double c : {0.1, -0.37, 417.5}) {
+        for (double relative_sd : {1e-5, 1e-2, 1.0}) {
+            std::vector<double> values;
+            for (int i = 0; i < 5000; ++i) values.push_back(c + (i % 2 ? 1 : -1) * relative_sd * c);
+            const auto [mean, var] = pilot_estimate(values);
+            EXPECT_TRUE(rj_variance_estimated(mean, var, 5000)) << c << " sd " << relative_sd;
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(rj_variance_estimated(0.0, 0.0, 100));
+    EXPECT_FALSE(rj_variance_estimated(0.5, -1e-18, 100));
+    EXPECT_FALSE(rj_variance_estimated(0.5, nan, 100));
+    EXPECT_FALSE(rj_variance_estimated(0.5, inf, 100));
+    EXPECT_FALSE(rj_variance_estimated(nan, 0.1, 100));
+    EXPECT_TRUE(rj_variance_estimated(0.0, 1e-30, 100));  // tiny, but no rounding of a mean
 }
 
 }  // namespace
