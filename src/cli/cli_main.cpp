@@ -1,13 +1,45 @@
 #include "cli/cli_main.h"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
 
 #include "cli/commands.h"
 #include "run/run_record.h"
 
 namespace tarvek {
 
+namespace {
+
+// Runs the command chosen on the command line.
+int run_parsed(CLI::App* check, CliOptions& check_options, CLI::App* run, CliOptions& run_options,
+               CLI::App* simulate, SimulateOptions& simulate_options, CLI::App* summarize,
+               SummarizeOptions& summarize_options) {
+    if (check->parsed()) return check_command(check_options);
+    if (run->parsed()) return run_command(run_options);
+    if (simulate->parsed()) return simulate_command(simulate_options);
+    if (summarize->parsed()) return summarize_command(summarize_options);
+    return exit_usage;
+}
+
+// A standard output whose reader went away (`tarvek run ... | head -1`) does
+// not end the program mid-run: the run finishes its files, and the lost output
+// is told here, with a failing exit code.
+int finish_output(int code) {
+    std::cout.flush();
+    if (std::cout) return code;
+    std::cerr << "tarvek: standard output was closed before everything was written to it\n";
+    return code == exit_ok ? exit_failure : code;
+}
+
+}  // namespace
+
 int cli_main(int argc, char** argv) {
+    // Writing to a closed pipe or beyond a file-size limit fails with an error
+    // that is reported, rather than killing the program at once.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
     CLI::App app{
         "Tarvek estimates the genetic differentiation F of each population and how strongly\n"
         "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice."};
@@ -43,11 +75,8 @@ int cli_main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? exit_ok : exit_usage;
     }
-    if (check->parsed()) return check_command(check_options);
-    if (run->parsed()) return run_command(run_options);
-    if (simulate->parsed()) return simulate_command(simulate_options);
-    if (summarize->parsed()) return summarize_command(summarize_options);
-    return exit_usage;
+    return finish_output(run_parsed(check, check_options, run, run_options, simulate,
+                                    simulate_options, summarize, summarize_options));
 }
 
 }  // namespace tarvek

@@ -21,6 +21,7 @@
 #   crlf FILE                 every line of FILE ends with CR LF
 #   said TEXT                 the output so far holds TEXT
 #   said_line REGEX           a whole line of the output so far matches the extended REGEX
+#   not_said TEXT             the output so far does not hold TEXT
 #   nothing_written           the case's directory is still empty
 #   also CHECK...             after a command: keeps its exit code if CHECK succeeds, else 99
 #   interrupt FILE CMD...     runs CMD, sends SIGINT once FILE has a row, returns CMD's exit code
@@ -56,6 +57,12 @@ run_quiet            | 0 | | short_run --seed 7 --quiet && rows output.fst 19 &&
 run_no_overwrite     | 1 | --force | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a; also cmp a.fst before.fst
 run_force            | 0 | | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a --force --quiet && rows a.fst 19 && ! cmp -s a.fst before.fst
 run_ctrl_c           | 130 | | interrupt long.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --quiet; also crlf long.fst
+
+# run: failures found before any iteration, or while writing
+run_missing_outdir   | 1 | nowhere/output.fst: No such file or directory | short_run --outdir nowhere --no-check-input; also not_said "Pilot runs"
+run_outdir_is_a_file | 1 | plain/output.fst: Not a directory | touch plain && short_run --outdir plain; also not_said "Pilot runs"
+run_disk_full        | 1 | File too large | (ulimit -f 24; with_data run --sample-size 5000 --interval 1 --burnin 50 --pilot-runs 2 --pilot-length 50 --seed 7 --allele-frequencies --acceptance-rates); also said "Could not write file" && crlf output.frq && crlf output.fst && crlf output_AccRte.txt
+run_closed_stdout    | 1 | standard output was closed | short_run --seed 7 | true; (exit ${PIPESTATUS[0]}); also rows output.fst 19
 
 # summarize: a short run has 3 populations, 2 factors and their interaction
 summarize            | 0 | Posterior summary of a.fst | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --factors "$DATA/factors.txt" && said "temperature + altitude" && said "3 populations, 2 factors and their interaction"

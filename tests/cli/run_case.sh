@@ -76,6 +76,10 @@ said() {
 said_line() {
     grep -qxE -- "$1" "$OUTPUT" || { echo "no output line matches: $1" >&2; return 1; }
 }
+# not_said TEXT: the output so far does not hold TEXT.
+not_said() {
+    ! grep -qF -- "$1" "$OUTPUT" || { echo "in the output: $1" >&2; return 1; }
+}
 # rows FILE N: FILE has N lines.
 rows() {
     local n
@@ -120,7 +124,7 @@ interrupt() {
     fi
     wait "$pid"
 }
-export -f tarvek with_data short_run also said said_line rows crlf nothing_written interrupt
+export -f tarvek with_data short_run also said said_line not_said rows crlf nothing_written interrupt
 
 (cd "$tmp/work" && bash -c "$command" </dev/null >"$OUTPUT" 2>&1)
 got=$?
