@@ -18,7 +18,8 @@ bool is_program(const QString& path) {
 
 QStringList plot_arguments(const QString& outdir, const QString& out_file, const QString& factors,
                            bool interaction, int nb_factors) {
-    QStringList arguments{outdir + out_file + ".fst", factors};
+    // After "--" a factor file named like an option is still a file name.
+    QStringList arguments{"--", outdir + out_file + ".fst", factors};
     if (interaction)
         arguments << "1";
     else if (nb_factors == 2)

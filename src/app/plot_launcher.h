@@ -6,9 +6,10 @@
 
 namespace tarvek {
 
-// The plotting program's arguments: the main results file (outdir + out_file +
-// ".fst"), the factor file as typed, then "1" when the interaction box is
-// checked and enabled, else "0" when there are two factors, else nothing.
+// The plotting program's arguments: "--", so that nothing after it is taken
+// for an option, the main results file (outdir + out_file + ".fst"), the
+// factor file as typed, then "1" when the interaction box is checked and
+// enabled, else "0" when there are two factors, else nothing.
 QStringList plot_arguments(const QString& outdir, const QString& out_file, const QString& factors,
                            bool interaction, int nb_factors);
 

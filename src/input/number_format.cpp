@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
+
+#include "input/text_scan.h"
 
 namespace tarvek {
 
@@ -18,7 +21,59 @@ char* strip_zeros(char* begin, char* end) {
     return end;
 }
 
+// Whether `text` starts with `word` (lower case), in any case.
+bool starts_with_word(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c =
+            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+// "inf", "infinity", "nan" or "nan(" letters, digits and "_" ")", in any case.
+bool read_non_finite(std::string_view word, bool negative, double& value) {
+    if (starts_with_word(word, "inf")) {
+        if (word.size() != 3 && !(word.size() == 8 && starts_with_word(word, "infinity"))) {
+            return false;
+        }
+        value = negative ? -std::numeric_limits<double>::infinity()
+                         : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (!starts_with_word(word, "nan")) return false;
+    if (word.size() > 3) {
+        if (word[3] != '(' || word.back() != ')') return false;
+        for (const char c : word.substr(4, word.size() - 5)) {
+            const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                            (c >= 'A' && c <= 'Z') || c == '_';
+            if (!ok) return false;
+        }
+    }
+    value = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+    return true;
+}
+
 }  // namespace
+
+bool read_general(std::string_view token, double& value) {
+    // scan_real would skip white space before the number: a token holds none.
+    if (token.empty() || std::string_view(" \t\r\n\v\f").find(token[0]) != std::string_view::npos) {
+        return false;
+    }
+    size_t pos = 0;
+    double read = 0;
+    const Scan scan = scan_real(token, pos, read);
+    if (scan == Scan::ok && pos == token.size()) {
+        value = read;
+        return true;
+    }
+    if (scan != Scan::none) return false;
+    const bool negative = token[0] == '-';
+    const size_t sign = token[0] == '-' || token[0] == '+' ? 1 : 0;
+    return read_non_finite(token.substr(sign), negative, value);
+}
 
 void append_general(std::string& out, long double value, int precision, bool keep_zeros) {
     if (std::isnan(value)) {

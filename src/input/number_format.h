@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarvek {
 
@@ -15,5 +16,12 @@ std::string format_general(long double value, int precision, bool keep_zeros = f
 
 // Appends format_general(value, precision, keep_zeros) to `out`.
 void append_general(std::string& out, long double value, int precision, bool keep_zeros = false);
+
+// Reads `token`, all of it, as a number of a file the program wrote: a decimal
+// real as scan_real takes it, or an infinity or NaN as format_general writes
+// them ("+INF", "-INF", "+NAN", "-NAN") or as strtod also takes them ("inf",
+// "infinity", "nan", "nan(chars)" in any case, with an optional sign). False
+// for anything else and for a decimal outside the range of double.
+bool read_general(std::string_view token, double& value);
 
 }  // namespace tarvek

@@ -4,40 +4,74 @@
 #include <QPen>
 #include <QScatterSeries>
 #include <algorithm>
+#include <cmath>
+
+#include "plot/interval_bars.h"
 
 namespace tarvek {
 
+namespace {
+const QColor bar_colour(70, 130, 180);
+const QColor mean_colour(200, 60, 40);
+constexpr qreal bar_width = 3;
+constexpr qreal mean_size = 9;
+
+// The step between labelled populations, 1, 2 or 5 times a power of 10: up to
+// 20 labels of short numbers, up to 8 of numbers wide enough to collide.
+double label_step(double n) {
+    const double wanted = n / (n < 1000 ? 20 : 8);
+    double step = 1;
+    while (step < wanted) {
+        if (2 * step >= wanted) return 2 * step;
+        if (5 * step >= wanted) return 5 * step;
+        step *= 10;
+    }
+    return step;
+}
+}  // namespace
+
+FPlot::FPlot(QWidget* parent) : PlotView(parent), bars_(new IntervalBars(chart())) {
+    bars_->set_bar_pen(QPen(bar_colour, bar_width));
+    bars_->set_dot(mean_colour, mean_size);
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { bars_->follow_plot_area(); });
+}
+
 void FPlot::show_f(const std::vector<QuantitySummary>& f) {
+    bars_->clear();
     if (f.empty()) return show_nothing("F per population", "no populations");
     reset("F per population: posterior mean and 95% HPD interval");
-    const QPen bar(QColor(70, 130, 180), 3);
+    // The series only name the bars and dots in the legend: the bars item
+    // draws them all, one series per population would take minutes.
+    auto* interval = new QLineSeries;
+    interval->setName("95% HPD interval");
+    interval->setPen(QPen(bar_colour, bar_width));
+    add_series(interval);
+    auto* means = new QScatterSeries;
+    means->setName("posterior mean");
+    means->setMarkerSize(mean_size);
+    means->setColor(mean_colour);
+    means->setBorderColor(mean_colour);
+    add_series(means);
+
+    std::vector<IntervalBar> bars;
+    bars.reserve(f.size());
     double low = f[0].hpd.low, high = f[0].hpd.high;
     for (size_t j = 0; j < f.size(); ++j) {
-        auto* interval = new QLineSeries;
-        interval->setName("95% HPD interval");
-        interval->setPen(bar);
-        interval->append(static_cast<double>(j + 1), f[j].hpd.low);
-        interval->append(static_cast<double>(j + 1), f[j].hpd.high);
-        add_series(interval, j == 0);
+        bars.push_back({static_cast<double>(j + 1), f[j].hpd.low, f[j].hpd.high, f[j].mean});
         low = std::min(low, f[j].hpd.low);
         high = std::max(high, f[j].hpd.high);
     }
-    auto* means = new QScatterSeries;
-    means->setName("posterior mean");
-    means->setMarkerSize(9);
-    means->setColor(QColor(200, 60, 40));
-    means->setBorderColor(QColor(200, 60, 40));
-    for (size_t j = 0; j < f.size(); ++j) means->append(static_cast<double>(j + 1), f[j].mean);
-    add_series(means);
     const double n = static_cast<double>(f.size());
     QValueAxis* x = add_value_axis(Qt::AlignBottom, "population", 0.5, n + 0.5);
     x->setRange(0.5, n + 0.5);
     x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(1);
-    x->setTickInterval(std::max(1.0, std::ceil(n / 20)));
+    x->setTickAnchor(0);
+    x->setTickInterval(label_step(n));
     x->setLabelFormat("%d");
     const double pad = (high - low) * 0.05;
-    add_value_axis(Qt::AlignLeft, "F", std::max(0.0, low - pad), std::min(1.0, high + pad));
+    QValueAxis* y =
+        add_value_axis(Qt::AlignLeft, "F", std::max(0.0, low - pad), std::min(1.0, high + pad));
+    bars_->show(std::move(bars), x, y);
 }
 
 }  // namespace tarvek

@@ -8,13 +8,18 @@
 
 namespace tarvek {
 
+class IntervalBars;
+
 class FPlot : public PlotView {
     Q_OBJECT
   public:
-    using PlotView::PlotView;
+    explicit FPlot(QWidget* parent = nullptr);
 
     // `f` holds the summaries of F_1 ... F_n in population order.
     void show_f(const std::vector<QuantitySummary>& f);
+
+  private:
+    IntervalBars* bars_;  // every interval and mean, drawn in one pass
 };
 
 }  // namespace tarvek

@@ -1,4 +1,4 @@
-// tarvek-plot RESULTS.fst FACTORS [FLAG] [--output FILE]: the figure of a main
+// tarvek-plot [--output FILE] [--] RESULTS.fst FACTORS [FLAG]: the figure of a main
 // results file in a window, or written to a file.
 #include <QApplication>
 #include <iostream>

@@ -5,22 +5,29 @@
 namespace tarvek {
 
 std::string plot_usage() {
-    return "Usage: tarvek-plot RESULTS.fst FACTORS [FLAG] [--output FILE]\n"
+    return "Usage: tarvek-plot [--output FILE] [--] RESULTS.fst FACTORS [FLAG]\n"
            "Plots a main results file: model probabilities, coefficient densities, F per\n"
            "population and traces, refreshed while a run is still writing the file.\n"
            "  RESULTS.fst     the main results file\n"
            "  FACTORS         the run's factor file (names the factors)\n"
            "  FLAG            1 or 0: the run had two factors, with or without their\n"
            "                  interaction; leave it out with any other number of factors\n"
-           "  --output FILE   write the figure to FILE (.png, .svg or .pdf) and exit\n";
+           "  --output FILE   write the figure to FILE (.png, .svg or .pdf) and exit\n"
+           "  --              every argument after it is a file name or the flag, even\n"
+           "                  one that starts with -\n";
 }
 
 std::string parse_plot_arguments(const std::vector<std::string>& args, PlotArguments& out) {
     out = PlotArguments{};
     std::vector<std::string> positional;
+    bool options = true;  // until "--": every argument after it is a file or the flag
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-h" || a == "--help") {
+        if (!options) {
+            positional.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "-h" || a == "--help") {
             out.help = true;
         } else if (a == "--output") {
             if (i + 1 == args.size()) return "--output needs a file name";

@@ -73,13 +73,40 @@ double basic_rhat(const Chains& chains) {
     return std::sqrt(pooled / within);
 }
 
-Chains folded(const Chains& chains) {
+// The draws of every chain together.
+std::vector<double> all_draws(const Chains& chains) {
     std::vector<double> all;
     for (const std::vector<double>& c : chains) all.insert(all.end(), c.begin(), c.end());
-    const double median = sample_median(all);
+    return all;
+}
+
+bool any_nan(const Chains& chains) {
+    for (const std::vector<double>& c : chains) {
+        if (std::any_of(c.begin(), c.end(), [](double v) { return std::isnan(v); })) return true;
+    }
+    return false;
+}
+
+// The chains divided by the power of two of their largest draw, which
+// changes none of the scale-free diagnostics but keeps their sums of squares
+// finite.
+Chains scaled(const Chains& chains) {
+    const double inverse = 1 / magnitude_scale(all_draws(chains));
     Chains out = chains;
     for (std::vector<double>& c : out) {
-        for (double& v : c) v = std::abs(v - median);
+        for (double& v : c) v *= inverse;
+    }
+    return out;
+}
+
+// The distances to the median, taken on the scaled draws (only their ranks
+// matter): draws of both signs near the largest double do not overflow, and
+// an infinite draw equal to the median is at distance 0.
+Chains folded(const Chains& chains) {
+    Chains out = scaled(chains);
+    const double median = sample_median(all_draws(out));
+    for (std::vector<double>& c : out) {
+        for (double& v : c) v = v == median ? 0.0 : std::abs(v - median);
     }
     return out;
 }
@@ -97,23 +124,31 @@ std::vector<double> autocovariance(std::span<const double> x) {
     if (n == 0) return {};
     size_t size = 1;
     while (size < 2 * n) size <<= 1;
-    const double mean = sample_mean(x);
+    // On the draws divided by a power of two, scaled back at the end.
+    const double scale = magnitude_scale(x);
+    const double inverse = 1 / scale;
+    const double mean = sample_mean(x) * inverse;
     std::vector<std::complex<double>> a(size);
-    for (size_t i = 0; i < n; ++i) a[i] = x[i] - mean;
+    for (size_t i = 0; i < n; ++i) a[i] = x[i] * inverse - mean;
     fft(a, false);
     for (std::complex<double>& v : a) v = std::norm(v);
     fft(a, true);
     std::vector<double> acov(n);
     for (size_t t = 0; t < n; ++t) {
-        acov[t] = a[t].real() / static_cast<double>(size) / static_cast<double>(n);
+        acov[t] = a[t].real() / static_cast<double>(size) / static_cast<double>(n) * scale * scale;
     }
     return acov;
 }
 
-double effective_size(const Chains& chains) {
-    const size_t m = chains.size();
-    const long n = m == 0 ? 0 : static_cast<long>(chains[0].size());
-    if (m == 0 || n < 4 || shortest(chains) != static_cast<size_t>(n)) return not_a_number;
+double effective_size(const Chains& draws_of_chains) {
+    const size_t m = draws_of_chains.size();
+    const long n = m == 0 ? 0 : static_cast<long>(draws_of_chains[0].size());
+    if (m == 0 || n < 4 || shortest(draws_of_chains) != static_cast<size_t>(n)) {
+        return not_a_number;
+    }
+    // The size is the same for the draws divided by a power of two, whose
+    // variances cannot overflow.
+    const Chains chains = scaled(draws_of_chains);
     const double draws_per_chain = static_cast<double>(n);
     std::vector<std::vector<double>> acov;
     std::vector<double> means, variances;
@@ -222,6 +257,7 @@ Chains split_chains(const Chains& chains) {
 }
 
 double bulk_ess(const Chains& chains) {
+    if (any_nan(chains)) return not_a_number;
     const Chains z = rank_normalise(chains);
     const size_t n = shortest(z);
     const bool equal =
@@ -240,6 +276,7 @@ double bulk_ess(const Chains& chains) {
 }
 
 double split_rhat(const Chains& chains) {
+    if (any_nan(chains)) return not_a_number;
     const Chains halves = split_chains(chains);
     if (halves.empty() || halves[0].size() < 2) return not_a_number;
     const double bulk = basic_rhat(rank_normalise(halves));

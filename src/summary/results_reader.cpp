@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/number_format.h"
 #include "input/text_scan.h"
 #include "sampler/model_jump.h"
 #include "summary/model_terms.h"
@@ -30,6 +31,18 @@ std::vector<std::string_view> whole_lines(std::string_view text) {
         start = end + 1;
     }
     return lines;
+}
+
+// A line of white space only, which holds no row.
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
+}
+
+// The index of the first line that is not blank, lines.size() when none.
+size_t first_row_line(const std::vector<std::string_view>& lines) {
+    size_t i = 0;
+    while (i < lines.size() && is_blank(lines[i])) ++i;
+    return i;
 }
 
 std::vector<std::string_view> fields_of(std::string_view line) {
@@ -72,13 +85,16 @@ std::string store_row(ResultsTable& t, const std::vector<std::string_view>& fiel
         size_t pos = 0;
         int32_t count = 0;
         double value = 0;
-        const Scan scan =
-            whole ? scan_int(fields[f], pos, count) : scan_real(fields[f], pos, value);
-        const std::string what = "field " + to_string(f + 1) + " (" + column_description(column) +
-                                 ") is " + token_at(fields[f], 0);
-        if (scan != Scan::ok || pos != fields[f].size()) {
-            return what + (whole ? ", expected a whole number" : ", expected a number");
-        }
+        // Reals as the writer writes them, infinities and NaN included.
+        const bool read =
+            whole ? scan_int(fields[f], pos, count) == Scan::ok && pos == fields[f].size()
+                  : read_general(fields[f], value);
+        // Built only for a message: a row of many populations has many fields.
+        const auto what = [&] {
+            return "field " + to_string(f + 1) + " (" + column_description(column) + ") is " +
+                   token_at(fields[f], 0);
+        };
+        if (!read) return what() + (whole ? ", expected a whole number" : ", expected a number");
         switch (column.kind) {
             case Column::iteration:
                 t.iteration.push_back(count);
@@ -91,12 +107,12 @@ std::string store_row(ResultsTable& t, const std::vector<std::string_view>& fiel
                 break;
             case Column::F:
                 if (!(value > 0 && value <= 1))
-                    return what + ", expected a value above 0 and at most 1";
+                    return what() + ", expected a value above 0 and at most 1";
                 t.F[static_cast<size_t>(column.index)].push_back(value);
                 break;
             case Column::model:
                 if (!((count >= 1 && count <= models) || (t.factors.interaction && count == 5))) {
-                    return what + ", expected a model number from 1 to " +
+                    return what() + ", expected a model number from 1 to " +
                            to_string(t.factors.interaction ? 5 : models);
                 }
                 t.model.push_back(count);
@@ -121,7 +137,7 @@ struct LayoutMisfit {
     size_t line = 0;
 };
 
-// Reads every line with one layout.
+// Reads every line that is not blank with one layout; there is at least one.
 LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::string& name,
                        FactorColumns columns, ResultsTable& t) {
     t = ResultsTable{};
@@ -133,21 +149,25 @@ LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::st
     }
     const int32_t terms = term_count(columns);
     const std::string at_line = name + ", line ";
-    const std::vector<std::string_view> first = fields_of(lines[0]);
+    const size_t first_row = first_row_line(lines);
+    const std::string first_line = to_string(first_row + 1);
+    const std::vector<std::string_view> first = fields_of(lines[first_row]);
     t.nb_pop = populations_in(static_cast<int32_t>(first.size()), columns);
     if (t.nb_pop < 1) {
-        return {at_line + "1: " + to_string(first.size()) + " fields are too few for a row with " +
-                to_string(columns.nb_factors) + " factors" +
-                (columns.interaction ? " and the interaction" : "") + " (at least " +
-                to_string(column_count({1, columns})) + ")"};
+        return {at_line + first_line + ": " + to_string(first.size()) +
+                    " fields are too few for a row with " + to_string(columns.nb_factors) +
+                    " factors" + (columns.interaction ? " and the interaction" : "") +
+                    " (at least " + to_string(column_count({1, columns})) + ")",
+                first_row};
     }
     t.F.resize(static_cast<size_t>(t.nb_pop));
     t.coefficient.resize(static_cast<size_t>(terms));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string_view> fields = i == 0 ? first : fields_of(lines[i]);
+    for (size_t i = first_row; i < lines.size(); ++i) {
+        if (i != first_row && is_blank(lines[i])) continue;
+        const std::vector<std::string_view> fields = i == first_row ? first : fields_of(lines[i]);
         const std::string here = at_line + to_string(i + 1) + ": ";
         if (fields.size() != first.size()) {
-            return {here + to_string(fields.size()) + " fields where line 1 has " +
+            return {here + to_string(fields.size()) + " fields where line " + first_line + " has " +
                         to_string(first.size()),
                     i};
         }
@@ -162,7 +182,7 @@ LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::st
 ResultsRead parse_results(std::string_view text, const std::string& name,
                           const std::vector<FactorColumns>& choices, ResultsTable& table) {
     const std::vector<std::string_view> lines = whole_lines(text);
-    if (lines.empty()) {
+    if (first_row_line(lines) == lines.size()) {
         table = ResultsTable{};
         table.path = name;
         return {ResultsProblem::empty, name + " holds no complete row yet"};

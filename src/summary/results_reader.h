@@ -2,7 +2,9 @@
 // iteration, sigma2, log_lik, F of every population, the model number, a0,
 // every alpha and a_inter when the run had the interaction. The file may still
 // be growing: only whole lines count, a last line without its line end is left
-// for the next reading.
+// for the next reading. Blank lines (white space only) are skipped. Reals are
+// read in the writer's notation, infinities and NaN ("+INF", "-NAN", ...)
+// included; F must still lie in (0, 1].
 #pragma once
 
 #include <cstdint>

@@ -13,10 +13,10 @@ namespace {
 
 using std::to_string;
 
-// A number for people: 4 significant digits, "-" when unknown.
+// A number for people: 4 significant digits, "-" when unknown, infinities
+// in the notation of the results files ("+INF", "-INF").
 std::string shown(double v) {
     if (std::isnan(v)) return "-";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     return format_general(v, 4);
 }
 

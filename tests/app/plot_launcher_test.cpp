@@ -17,11 +17,12 @@ TEST(PlotLauncher, ArgumentsCarryTheFlagOnlyForTwoFactors) {
         int nb_factors;
         QStringList expected;
     };
+    // "--" first: a factor file typed as "--output=x.png" is still a file name.
     const Case cases[] = {
-        {true, 2, {"/runs/my data/output.fst", "factors.txt", "1"}},
-        {false, 2, {"/runs/my data/output.fst", "factors.txt", "0"}},
-        {false, 3, {"/runs/my data/output.fst", "factors.txt"}},
-        {false, 0, {"/runs/my data/output.fst", "factors.txt"}},
+        {true, 2, {"--", "/runs/my data/output.fst", "factors.txt", "1"}},
+        {false, 2, {"--", "/runs/my data/output.fst", "factors.txt", "0"}},
+        {false, 3, {"--", "/runs/my data/output.fst", "factors.txt"}},
+        {false, 0, {"--", "/runs/my data/output.fst", "factors.txt"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(

@@ -70,7 +70,9 @@ class RunControl : public FormTest {
         return rows;
     }
 
-    QStringList plot_of_this_run() const { return {path("out.fst"), path("factors.txt"), "1"}; }
+    QStringList plot_of_this_run() const {
+        return {"--", path("out.fst"), path("factors.txt"), "1"};
+    }
 };
 
 TEST_F(RunControl, CompleteRunEndsIdleWithOnePlot) {

@@ -60,6 +60,33 @@ TEST(NumberFormat, SpecialValues) {
     EXPECT_EQ(format_general(-nan, 3, true), "-NAN");
 }
 
+TEST(NumberFormat, ReadsBackWhatItWrites) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double v : {0.21934512, -3562.4129, 1e308, -1e-300, inf, -inf, nan, -nan}) {
+        const std::string text = format_general(v, 17);
+        double back = 0;
+        ASSERT_TRUE(read_general(text, back)) << text;
+        EXPECT_EQ(std::signbit(back), std::signbit(v)) << text;
+        if (std::isnan(v)) {
+            EXPECT_TRUE(std::isnan(back)) << text;
+        } else {
+            EXPECT_EQ(back, v) << text;
+        }
+    }
+    // The spellings strtod also takes, and what is none of them.
+    for (const char* text : {"inf", "-Inf", "+infinity", "INFINITY", "nan", "-NaN", "nan()",
+                             "nan(0x1_f)", "+2.5", ".5", "5."}) {
+        double value = 0;
+        EXPECT_TRUE(read_general(text, value)) << text;
+    }
+    for (const char* text : {"", "+", "-", "in", "infin", "infinityx", "INF5", "+-INF", "nan(",
+                             "nan(1 2)", "nanx", "1e999", "1.5x", " 1", "\v1", "0x10", "1,5"}) {
+        double value = 0;
+        EXPECT_FALSE(read_general(text, value)) << text;
+    }
+}
+
 TEST(NumberFormat, PointWhateverTheLocale) {
     // Qt sets the user's locale at start-up; the notation must not follow it.
     const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");

@@ -25,6 +25,10 @@ TEST(PlotArguments, WhatTheWindowPassesAndMore) {
         {{"a", "b", "1", "c"}, false, std::nullopt, ""},
         {{"a", "b", "--output"}, false, std::nullopt, ""},
         {{"a", "b", "--colour"}, false, std::nullopt, ""},
+        // What the window passes: "--", then files that may look like options.
+        {{"--", "--output=x.png", "-h", "0"}, true, false, ""},
+        {{"--output", "f.png", "--", "a", "--output=x.png"}, true, std::nullopt, "f.png"},
+        {{"--", "a", "b", "--"}, false, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         PlotArguments a;
@@ -33,7 +37,12 @@ TEST(PlotArguments, WhatTheWindowPassesAndMore) {
         if (!c.usable) continue;
         EXPECT_EQ(a.interaction, c.interaction) << c.args[0];
         EXPECT_EQ(a.output, c.output) << c.args[0];
+        EXPECT_FALSE(a.help) << c.args[0];
     }
+    PlotArguments a;
+    ASSERT_EQ(parse_plot_arguments({"--", "--output=x.png", "-h"}, a), "");
+    EXPECT_EQ(a.results, "--output=x.png");
+    EXPECT_EQ(a.factors, "-h");
 }
 
 using PlotInputs = testing::PlotFiles;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace tarvek {
@@ -108,6 +109,45 @@ TEST(Convergence, RhatTellsChainsApart) {
         EXPECT_GT(rhat, c.low) << c.what;
         EXPECT_LT(rhat, c.high) << c.what;
     }
+}
+
+TEST(Convergence, DrawsNearTheLargestDoubleGiveTheDiagnosticsOfAnyScale) {
+    // The diagnostics do not depend on the unit: the same chains times 1e307
+    // give the same figures, where sums of squares would overflow.
+    const Chains chains{ar1(0.5, 2000, 1), ar1(0.5, 2000, 2, 0.3)};
+    Chains huge = chains;
+    for (std::vector<double>& c : huge) {
+        for (double& v : c) v *= 1e307;
+    }
+    EXPECT_NEAR(effective_size(huge), effective_size(chains), 1e-9 * effective_size(chains));
+    EXPECT_DOUBLE_EQ(bulk_ess(huge), bulk_ess(chains));
+    EXPECT_DOUBLE_EQ(split_rhat(huge), split_rhat(chains));
+    // Draws of both signs near the largest double: their distances to the
+    // median are beyond it.
+    const Chains extreme{{1e308, -1e308, 1.7e308, -1e308, 1e308, -1.7e308},
+                         {-1e308, 1.5e308, -1.5e308, 1e308, 1e308, -1e308}};
+    EXPECT_TRUE(std::isfinite(split_rhat(extreme)));
+    EXPECT_TRUE(std::isfinite(effective_size(extreme)));
+}
+
+TEST(Convergence, InfiniteAndNanDraws) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // Infinite draws are ranked like any other: the largest.
+    Chains with_inf{ar1(0.3, 400, 1), ar1(0.3, 400, 2)};
+    const double rhat = split_rhat(with_inf);
+    const double ess = bulk_ess(with_inf);
+    double* top = &with_inf[0][0];  // the largest draw of both chains
+    for (std::vector<double>& c : with_inf) {
+        for (double& v : c) top = v > *top ? &v : top;
+    }
+    *top = inf;
+    EXPECT_DOUBLE_EQ(bulk_ess(with_inf), ess);
+    EXPECT_NEAR(split_rhat(with_inf), rhat, 1e-3);
+    // Most draws at +infinity, the median among them.
+    EXPECT_FALSE(std::isnan(split_rhat({{inf, inf, inf, 1}, {inf, inf, 2, inf}})));
+    with_inf[1][7] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(split_rhat(with_inf)));
+    EXPECT_TRUE(std::isnan(bulk_ess(with_inf)));
 }
 
 TEST(Convergence, DrawsThatDoNotVary) {

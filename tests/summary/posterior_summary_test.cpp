@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace tarvek {
@@ -104,6 +106,53 @@ TEST(PosteriorSummary, DisagreeingChainsAreWarnedAbout) {
     ASSERT_FALSE(s.warnings.empty());
     EXPECT_NE(s.warnings[0].find("sigma2"), std::string::npos) << s.warnings[0];
     EXPECT_EQ(s.warnings[0].find("a0"), std::string::npos) << s.warnings[0];
+}
+
+TEST(PosteriorSummary, ColumnsOfDrawsNearTheLargestDoubleHaveFiniteSummaries) {
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<ResultsTable> chains;
+    for (int c = 0; c < 2; ++c) {
+        chains.push_back(table_of(std::vector<int32_t>(400, 4), c ? "b.fst" : "a.fst"));
+        ResultsTable& t = chains.back();
+        for (size_t i = 0; i < t.model.size(); ++i) {
+            t.a0[i] = i % 2 ? 1e308 : -1e308;           // +-1e308 in turn
+            t.sigma2[i] = 1e308;                        // all equal
+            t.coefficient[0][i] = 1.5e308 * unit(rng);  // spread over both signs
+            t.coefficient[1][i] = 1e308 + 1e307 * unit(rng);
+        }
+    }
+    const PosteriorSummary s = summarize_posterior(chains, {});
+    for (const char* name : {"a0", "sigma2", "alpha_1", "alpha_2"}) {
+        const QuantitySummary& q = quantity(s, name);
+        EXPECT_TRUE(std::isfinite(q.mean)) << name << " " << q.mean;
+        EXPECT_TRUE(std::isfinite(q.sd)) << name << " " << q.sd;
+        EXPECT_TRUE(std::isfinite(q.hpd.low) && std::isfinite(q.hpd.high)) << name;
+        if (std::string(name) != "sigma2") {  // draws that do not vary have neither
+            EXPECT_TRUE(std::isfinite(q.ess)) << name << " " << q.ess;
+            EXPECT_TRUE(std::isfinite(q.rhat)) << name << " " << q.rhat;
+        }
+    }
+    EXPECT_DOUBLE_EQ(quantity(s, "a0").mean, 0);
+    EXPECT_NEAR(quantity(s, "a0").sd / 1e308, 1, 1e-3);
+    EXPECT_NEAR(quantity(s, "sigma2").mean / 1e308, 1, 1e-12);
+}
+
+TEST(PosteriorSummary, InfiniteAndNanDraws) {
+    ResultsTable t = table_of({2, 4, 2, 4, 2, 4, 2, 4, 2, 4});
+    t.a0[3] = std::numeric_limits<double>::infinity();
+    t.sigma2[5] = std::numeric_limits<double>::quiet_NaN();
+    const PosteriorSummary s = summarize_posterior({t}, {});
+    const QuantitySummary& a0 = quantity(s, "a0");
+    EXPECT_EQ(a0.mean, std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(a0.sd));
+    EXPECT_EQ(a0.hpd.high, std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(std::isnan(a0.ess));
+    const QuantitySummary& sigma2 = quantity(s, "sigma2");
+    for (const double v : {sigma2.mean, sigma2.sd, sigma2.hpd.low, sigma2.hpd.high, sigma2.ess}) {
+        EXPECT_TRUE(std::isnan(v));
+    }
+    EXPECT_DOUBLE_EQ(quantity(s, "alpha_1").mean, 1);  // the other columns as ever
 }
 
 TEST(PosteriorSummary, ChainsMustShareTheirLayout) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace tarvek {
 namespace {
@@ -95,7 +97,10 @@ TEST(ResultsReader, RowsThatDoNotFitAreNamedByLine) {
         {"1  0.2 -1 1.5 0.2 2 -2.5 0.5\n", {1, false}, {"F of population 1", "\"1.5\""}},
         {"1  0.2 -1 0.1 0 2 -2.5 0.5\n", {1, false}, {"F of population 2", "above 0"}},
         {"1  abc -1 0.1 0.2 2 -2.5 0.5\n", {1, false}, {"sigma2", "\"abc\"", "a number"}},
-        {"1  0.2 -1 0.1 0.2 2 +NAN 0.5\n", {1, false}, {"a0", "+NAN"}},
+        {"1  0.2 -1 0.1 0.2 2 +NANA 0.5\n", {1, false}, {"a0", "+NANA", "a number"}},
+        {"1  0.2 -1 0.1 0.2 2 -2.5 1e999\n", {1, false}, {"alpha_1", "1e999", "a number"}},
+        {"1  0.2 -1 +NAN 0.2 2 -2.5 0.5\n", {1, false}, {"F of population 1", "above 0"}},
+        {"1  0.2 -1 0.1 +INF 2 -2.5 0.5\n", {1, false}, {"F of population 2", "at most 1"}},
         {"1.5  0.2 -1 0.1 0.2 2 -2.5 0.5\n", {1, false}, {"iteration", "whole number"}},
         {"1  0.2 -1 2 -2.5 0.5\n", {2, true}, {"line 1", "too few", "interaction"}},
     };
@@ -108,6 +113,54 @@ TEST(ResultsReader, RowsThatDoNotFitAreNamedByLine) {
             EXPECT_NE(read.message.find(part), std::string::npos) << read.message << " / " << part;
         }
     }
+}
+
+TEST(ResultsReader, InfinitiesAndNanAsTheWriterWritesThem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string token;
+        double value;  // NaN for a NaN of the sign given by `negative`
+        bool negative;
+    };
+    const Case cases[] = {
+        {"+INF", inf, false}, {"-INF", -inf, true},    {"+NAN", NAN, false},
+        {"-NAN", NAN, true},  {"inf", inf, false},     {"-Infinity", -inf, true},
+        {"nan", NAN, false},  {"NaN(1f)", NAN, false}, {"1e308", 1e308, false},
+    };
+    for (const Case& c : cases) {
+        // In sigma2, log_lik, a0 and alpha_1; F stays in (0, 1].
+        const std::string row =
+            "1  " + c.token + " " + c.token + " 0.1 0.2 2 " + c.token + " " + c.token + "\n";
+        ResultsTable t;
+        const ResultsRead read = parse_results(row, "a.fst", one_factor, t);
+        ASSERT_EQ(read.problem, ResultsProblem::none) << row << read.message;
+        for (const double v : {t.sigma2[0], t.log_lik[0], t.a0[0], t.coefficient[0][0]}) {
+            if (std::isnan(c.value)) {
+                EXPECT_TRUE(std::isnan(v)) << c.token;
+            } else {
+                EXPECT_EQ(v, c.value) << c.token;
+            }
+            EXPECT_EQ(std::signbit(v), c.negative) << c.token;
+        }
+    }
+}
+
+TEST(ResultsReader, BlankLinesAreSkippedAndLinesKeepTheirNumbers) {
+    const std::string row = "1  0.2 -3561 0.1 0.2 2 -2.5 0.5\n";
+    const std::string blank_lines = "\n  \t \r\n\r\n";
+    ResultsTable t;
+    ResultsRead read =
+        parse_results(blank_lines + row + blank_lines + row + "\n", "a.fst", one_factor, t);
+    ASSERT_EQ(read.problem, ResultsProblem::none) << read.message;
+    EXPECT_EQ(t.model.size(), 2u);
+
+    EXPECT_EQ(parse_results(blank_lines + row.substr(0, 10), "a.fst", one_factor, t).problem,
+              ResultsProblem::empty);
+    // Line 4 is the first row; line 8 is cut short.
+    read = parse_results(blank_lines + row + blank_lines + "2  0.2\n", "a.fst", one_factor, t);
+    EXPECT_EQ(read.problem, ResultsProblem::bad_rows);
+    EXPECT_NE(read.message.find("a.fst, line 8: 2 fields where line 4 has 8"), std::string::npos)
+        << read.message;
 }
 
 TEST(ResultsReader, TheLayoutThatReadsFurthestExplainsAMisfit) {

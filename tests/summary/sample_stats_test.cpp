@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace tarvek {
@@ -60,6 +61,65 @@ TEST(SampleStats, NormalHpdAndDensity) {
     EXPECT_NEAR(peak, 1 / (2 * std::sqrt(2 * std::acos(-1.0))), 0.01);      // 0.1995
     EXPECT_EQ(density_curve(std::vector<double>{3, 3, 3}).x.size(), 160u);  // a peak, not NaN
     EXPECT_FALSE(std::isnan(density_curve(std::vector<double>{3, 3, 3}).y[80]));
+}
+
+TEST(SampleStats, DrawsNearTheLargestDoubleGiveFiniteSummaries) {
+    struct Case {
+        std::vector<double> x;
+        double mean, sd, median, low, high;
+    };
+    const double big = 1e308;
+    const Case cases[] = {
+        {{big, big, big}, big, 0, big, big, big},
+        {{big, -big, big, -big}, 0, big * std::sqrt(4.0 / 3), 0, -big, big},
+        {{-big, -big, big / 2, big}, -big / 8, big * std::sqrt(1.0625), -big / 4, -big, big},
+        {{1.7e308, 1.6e308}, 1.65e308, 0.05e308 * std::sqrt(2.0), 1.65e308, 1.6e308, 1.7e308},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(sample_mean(c.x), c.mean) << c.x[1];
+        EXPECT_DOUBLE_EQ(sample_sd(c.x), c.sd) << c.x[1];
+        EXPECT_DOUBLE_EQ(sample_median(c.x), c.median) << c.x[1];
+        const Interval i = hpd_interval(c.x);
+        EXPECT_EQ(i.low, c.low) << c.x[1];
+        EXPECT_EQ(i.high, c.high) << c.x[1];
+        const DensityCurve d = density_curve(c.x);
+        ASSERT_EQ(d.x.size(), 160u);
+        for (size_t k = 0; k < d.x.size(); ++k) {
+            EXPECT_TRUE(std::isfinite(d.x[k]) && std::isfinite(d.y[k])) << c.x[1] << " " << k;
+        }
+        EXPECT_LT(d.x.front(), d.x.back());
+    }
+    // Both intervals of 3 draws of 4 are wider than the largest double; the
+    // second is the shorter.
+    const Interval i = hpd_interval(std::vector<double>{-1.7e308, -big, big, 1.2e308}, 0.75);
+    EXPECT_EQ(i.low, -big);
+    EXPECT_EQ(i.high, 1.2e308);
+}
+
+TEST(SampleStats, InfiniteAndNanDraws) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(sample_mean(std::vector<double>{1, inf, 2}), inf);
+    EXPECT_EQ(sample_mean(std::vector<double>{1, -inf}), -inf);
+    EXPECT_TRUE(std::isnan(sample_mean(std::vector<double>{inf, -inf})));
+    EXPECT_TRUE(std::isnan(sample_sd(std::vector<double>{1, inf, 2})));
+    EXPECT_EQ(sample_median(std::vector<double>{1, inf, inf}), inf);
+    const Interval with_inf = hpd_interval(std::vector<double>{1, 2, inf}, 0.6);
+    EXPECT_EQ(with_inf.low, 1);
+    EXPECT_EQ(with_inf.high, 2);
+    // NaN: nothing can be told, and nothing is sorted with it.
+    const std::vector<double> with_nan{3, nan, 1, 2};
+    EXPECT_TRUE(std::isnan(sample_mean(with_nan)));
+    EXPECT_TRUE(std::isnan(sample_sd(with_nan)));
+    EXPECT_TRUE(std::isnan(sample_median(with_nan)));
+    EXPECT_TRUE(std::isnan(hpd_interval(with_nan).low));
+    EXPECT_TRUE(std::isnan(hpd_interval(with_nan).high));
+    // The density is that of the finite draws.
+    const DensityCurve d = density_curve(std::vector<double>{1, 2, inf, nan, 3, -inf});
+    const DensityCurve finite = density_curve(std::vector<double>{1, 2, 3});
+    EXPECT_EQ(d.x, finite.x);
+    EXPECT_EQ(d.y, finite.y);
+    EXPECT_TRUE(density_curve(std::vector<double>{inf, nan}).x.empty());
 }
 
 }  // namespace

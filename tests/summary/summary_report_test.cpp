@@ -73,7 +73,7 @@ TEST(SummaryReport, TextReadsAsAReport) {
     const std::string text = out.str();
     for (const char* part : {"Posterior summary of a.fst, b.fst", "8 rows in 2 chains", "> 8",
                              "model 1 was never visited", "R-hat", "alpha_1 (rain\tfall)",
-                             "[-2.75, -2.25]", "Warning: R-hat above"}) {
+                             "[-2.75, -2.25]", "Warning: R-hat above", "+INF"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 }
