@@ -49,6 +49,9 @@ size_t real_token_end(std::string_view text, size_t pos) {
     return end;
 }
 
+// Characters of a key text kept from the lines before its last line.
+constexpr size_t kept_key_text = 4096;
+
 // Characters read within one line between two looks at the stop request.
 constexpr size_t stop_check_interval = size_t{1} << 20;
 
@@ -132,9 +135,9 @@ bool read_key_text(TextCursor& cursor, std::string& key, int32_t& key_line) {
                 key_line = cursor.line;
                 return true;
             case PieceEnd::line_end:
-                // Only the end of a key text tells what key it is: lines far
-                // back are dropped, so that text without "=" never piles up.
-                if (key.size() > cursor.longest_line) key.clear();
+                // Only the end of a key text tells what key it is: text far
+                // back is dropped, so that lines without "=" never pile up.
+                if (key.size() > kept_key_text) key.erase(0, key.size() - kept_key_text);
                 key += '\n';
                 break;
             case PieceEnd::file_end:

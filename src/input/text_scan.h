@@ -39,7 +39,9 @@ struct TextCursor {
 // Reads the key text up to the next "=", which is consumed. Returns false when
 // no "=" follows (end of file, or `cursor.failed`): there is no further key.
 // `key_line` gets the number of the line that holds the "=". Every line end in
-// the key text is given as LF.
+// the key text is given as LF; of the lines before the last only the final
+// 4096 characters are kept, so that a file of lines without "=" takes no
+// memory.
 bool read_key_text(TextCursor& cursor, std::string& key, int32_t& key_line);
 
 // Reads the rest of the current line into `text`; its line end is consumed.

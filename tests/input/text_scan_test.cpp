@@ -102,21 +102,20 @@ TEST(TextScan, WhatEndsTheReading) {
                   "f.txt, line 2: the file holds a NUL byte: it is not a text file"});
 }
 
-// Lines without "=" before a key never pile up: only the last lines of a long
-// key text are kept, and each line is still bounded.
+// Lines without "=" before a key never pile up: only the end of a long key
+// text is kept.
 TEST(TextScan, LongKeyTextKeepsItsEnd) {
     std::string text;
-    for (int i = 0; i < 100; ++i) text += "comment\n";
+    for (int i = 0; i < 100000; ++i) text += "a comment\n";
     std::istringstream in(text + "[loci]=5");
     RecordedMessages recorded;
     TextCursor cursor{in, "f.txt", recorded};
-    cursor.longest_line = 20;
     std::string key;
     int32_t key_line = 0;
     ASSERT_TRUE(read_key_text(cursor, key, key_line));
-    EXPECT_TRUE(key.ends_with("comment\n[loci]"));
-    EXPECT_LE(key.size(), 40u);
-    EXPECT_EQ(key_line, 101);
+    EXPECT_TRUE(key.ends_with("a comment\na comment\n[loci]"));
+    EXPECT_LE(key.size(), 5000u);
+    EXPECT_EQ(key_line, 100001);
 }
 
 TEST(TextScan, BytesLeft) {
