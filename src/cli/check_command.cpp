@@ -23,8 +23,11 @@ int check_command(CliOptions& o) {
     ModelState state;
     FileOutputs outputs(o.settings.outdir, o.settings.out_file);
     CliMonitor monitor(o.settings, false, true);
+    install_stop_signals();  // Ctrl-C ends a long reading with its message
     try {
-        if (read_run_input(state, o.settings, outputs, monitor) != 0) return exit_failure;
+        if (read_run_input(state, o.settings, outputs, monitor) != 0) {
+            return stop_signal_received() ? exit_stopped : exit_failure;
+        }
     } catch (const CouldNotOpenFile& e) {
         report_could_not_open(e.path, e.reason);
         return exit_failure;

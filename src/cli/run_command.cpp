@@ -82,6 +82,8 @@ int run_command(CliOptions& o) {
             print_text_summary(std::cout, outputs.path(ResultFile::main_results), s);
         }
     }
+    // A reading of the input ended by Ctrl-C exits as a stopped run does.
+    if (result.outcome == RunOutcome::bad_input && stop_signal_received()) return exit_stopped;
     return exit_code(result.outcome);
 }
 

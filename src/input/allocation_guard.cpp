@@ -1,19 +1,8 @@
 #include "input/allocation_guard.h"
 
-#include <unistd.h>
-
-#include <limits>
-
 #include "input/text_scan.h"
 
 namespace tarvek {
-
-uint64_t physical_memory_bytes() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return std::numeric_limits<uint64_t>::max();
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
-}
 
 void show_allocation_failure(MemoryBudget& budget, const std::string& what) {
     std::string text = "Not enough memory for " + what + "bad allocation";

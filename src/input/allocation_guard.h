@@ -1,7 +1,8 @@
 // Creation of the model state's arrays with a guard against counts that cannot
 // be allocated. Linux over-commits memory, so a huge request would succeed and
 // then bring in the out-of-memory killer while the elements are filled; the
-// guard refuses any request that could not fit in the machine's memory.
+// guard refuses any request beyond what the process can still be given
+// (available_memory_bytes, taken as the budget's limit when reading begins).
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,6 @@ struct MemoryBudget {
     const std::string* file = nullptr;
     int32_t line = 0;
 };
-
-// Physical memory of the machine in bytes (the largest 64-bit value when the
-// system does not tell).
-uint64_t physical_memory_bytes();
 
 // Shows "Not enough memory for " + `what` + "bad allocation", then on a line
 // of its own the place being read when there is one.

@@ -13,7 +13,8 @@ using std::to_string;
 
 // Reads the nb_pop values of factor k from the rest of its key line.
 bool read_factor_values(ModelState& state, TextCursor& cursor, int32_t k, int32_t line) {
-    const std::string text = read_rest_of_line(cursor);
+    std::string text;
+    if (!read_rest_of_line(cursor, text)) return false;
     const std::string factor = "factor " + to_string(k + 1);
     size_t pos = 0;
     for (int32_t j = 0; j < state.nb_pop; ++j) {
@@ -64,6 +65,7 @@ bool read_factor_file(ModelState& state, std::istream& factors, const std::strin
         key_lines.push_back(key_line);
         ++k;
     }
+    if (cursor.failed) return false;
     if (k < state.nb_factors) {
         messages.show_message("Factor(s) missing in factor file.\n" + place_of(name, cursor.line) +
                               ": the file ends after " + to_string(k) +

@@ -41,11 +41,12 @@ std::vector<std::string> read_factor_names(std::istream& in) {
     NoMessages quiet;
     TextCursor cursor{in, "", quiet};
     std::string key;
+    std::string values;
     int32_t key_line = 0;
     while (read_key_text(cursor, key, key_line)) {
         if (!is_factor_key(key)) continue;
         names.push_back(factor_name_of_key(key));
-        read_rest_of_line(cursor);  // the factor's values
+        read_rest_of_line(cursor, values);  // the factor's values
     }
     return names;
 }

@@ -26,24 +26,64 @@ struct GenotypeReading {
     int32_t second_block = -1;
 };
 
-// Takes the first integer of the rest of the key line into `count`; a count
-// that cannot be read keeps its value.
-void read_key_count(GenotypeReading& r, int32_t& count) {
-    const std::string rest = read_rest_of_line(r.cursor);
+// The fewest bytes a locus line or a [pop] line can take: four numbers with
+// three blanks between them, or "[pop]=" and a digit; line ends not counted.
+constexpr int64_t min_line_bytes = 7;
+
+// Takes the count of a [loci] or [populations] key (`what`) from the rest of
+// its line. A count must be a number of at least 1.
+bool read_key_count(GenotypeReading& r, int32_t key_line, const std::string& what, int32_t& count) {
+    std::string rest;
+    if (!read_rest_of_line(r.cursor, rest)) return false;
     size_t pos = 0;
-    scan_int(rest, pos, count);
+    int32_t value = 0;
+    const Scan scan = scan_int(rest, pos, value);
+    const std::string number = "the number of " + what;
+    if (scan == Scan::none) {
+        return fail_at(r.cursor, key_line, number + " cannot be read: " + token_at(rest, pos));
+    }
+    if (scan == Scan::out_of_range) return fail_at(r.cursor, key_line, number + " is out of range");
+    if (value < 1) {
+        return fail_at(r.cursor, key_line, number + " must be at least 1, not " + to_string(value));
+    }
+    count = value;
+    return true;
+}
+
+// Whether the rest of the file can hold a [pop] block with a line for each
+// locus for every population (a count not given yet taken as 1); else shows
+// why not at `key_line`. `counted` names the count being read.
+bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t populations,
+                  const std::string& counted) {
+    const int64_t left = bytes_left(r.cursor);
+    if (left < 0) return true;  // a pipe: the allocation guard alone applies
+    const int64_t block = min_line_bytes * (int64_t{loci} + 1);
+    if (populations <= left / block) return true;
+    const std::string blocks = populations == 1
+                                   ? "a [pop] block with a line for every locus takes"
+                                   : "each of the " + to_string(populations) +
+                                         " [pop] blocks, with a line for every locus, takes";
+    return fail_at(r.cursor, key_line,
+                   "the file has only " + to_string(left) + " bytes left, too few for " + counted +
+                       ": " + blocks + " at least " + to_string(block) + " bytes");
 }
 
 bool read_loci_key(GenotypeReading& r, int32_t key_line) {
     if (r.block_seen) {
         return fail_at(r.cursor, key_line, "[loci] is given again after a [pop] block");
     }
-    read_key_count(r, r.state.nb_locus);
+    ModelState& s = r.state;
+    int32_t loci = 0;
+    if (!read_key_count(r, key_line, "loci", loci) ||
+        !fits_in_file(r, key_line, loci, r.populations_seen ? s.nb_pop : 1,
+                      to_string(loci) + (loci == 1 ? " locus" : " loci"))) {
+        return false;
+    }
+    s.nb_locus = loci;
     r.loci_seen = true;
     r.budget.line = key_line;
-    if (r.report) write_loci_line(*r.report, r.state.nb_locus);
-    return create_array(r.state.allele_freq, r.state.nb_locus, r.budget,
-                        [] { return "allele_freq "; });
+    if (r.report) write_loci_line(*r.report, s.nb_locus);
+    return create_array(s.allele_freq, s.nb_locus, r.budget, [] { return "allele_freq "; });
 }
 
 bool read_populations_key(GenotypeReading& r, int32_t key_line) {
@@ -51,7 +91,14 @@ bool read_populations_key(GenotypeReading& r, int32_t key_line) {
         return fail_at(r.cursor, key_line, "[populations] is given again after a [pop] block");
     }
     ModelState& s = r.state;
-    read_key_count(r, s.nb_pop);
+    int32_t populations = 0;
+    if (!read_key_count(r, key_line, "populations", populations) ||
+        !fits_in_file(
+            r, key_line, r.loci_seen ? s.nb_locus : 1, populations,
+            to_string(populations) + (populations == 1 ? " population" : " populations"))) {
+        return false;
+    }
+    s.nb_pop = populations;
     r.populations_seen = true;
     r.budget.line = key_line;
     if (r.report) write_populations_line(*r.report, s.nb_pop);
@@ -68,18 +115,20 @@ std::string locus_place(int32_t p, int32_t l) {
     return "population " + to_string(p) + ", locus " + to_string(l) + ": ";
 }
 
-// Reads the K allele counts that follow n and K on a locus line.
-bool read_allele_counts(GenotypeReading& r, std::string_view text, size_t pos, PopLocus& locus,
-                        int32_t p, int32_t l, int32_t line) {
-    for (int32_t a = 0; a < locus.nb_alleles; ++a) {
-        int32_t& count = locus.data_allele_count[a];
+// Reads the K allele counts that follow n and K on a locus line into
+// `counts`; with `counts` null only checks that they can be read.
+bool read_allele_counts(GenotypeReading& r, std::string_view text, size_t pos, int32_t k,
+                        int32_t* counts, int32_t p, int32_t l, int32_t line) {
+    for (int32_t a = 0; a < k; ++a) {
+        int32_t count = 0;
         const Scan scan = scan_int(text, pos, count);
+        if (counts != nullptr) counts[a] = count;
         if (scan == Scan::ok && count >= 0) continue;
         const std::string allele = locus_place(p, l) + "allele count " + to_string(a + 1);
         if (scan == Scan::none && pos == text.size()) {
             return fail_at(r.cursor, line,
-                           locus_place(p, l) + "only " + to_string(a) + " of " +
-                               to_string(locus.nb_alleles) + " allele counts are given");
+                           locus_place(p, l) + "only " + to_string(a) + " of " + to_string(k) +
+                               " allele counts are given");
         }
         if (scan == Scan::none) {
             return fail_at(r.cursor, line, allele + " is not an integer: " + token_at(text, pos));
@@ -113,10 +162,16 @@ bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, Po
 }
 
 // Creates the count array of a locus line, then checks K against the other
-// populations and n.
-bool check_locus_sizes(GenotypeReading& r, PopLocus& locus, int32_t p, int32_t l, int32_t reference,
-                       int32_t line) {
+// populations and n. The array is made only when the rest of the line, from
+// `pos`, has a character for each count: a line claiming more counts than it
+// holds gets the message of its missing counts instead.
+bool check_locus_sizes(GenotypeReading& r, std::string_view text, size_t pos, PopLocus& locus,
+                       int32_t p, int32_t l, int32_t reference, int32_t line) {
     const int32_t k = locus.nb_alleles;
+    if (k > 0 && static_cast<uint64_t>(k) > text.size() - pos &&
+        !read_allele_counts(r, text, pos, k, nullptr, p, l, line)) {
+        return false;
+    }
     if (!create_array(locus.data_allele_count, k, r.budget, [&] {
             return "pop[" + to_string(p) + "locus[" + to_string(l) + "].data_allele_count";
         })) {
@@ -142,8 +197,9 @@ bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference
     std::string text;
     size_t pos = 0;
     int32_t number = 0;
-    if (!read_whole_line(r.cursor, text) || scan_int(text, pos, number) != Scan::ok ||
-        number != l) {
+    const bool read = read_whole_line(r.cursor, text);
+    if (r.cursor.failed) return false;
+    if (!read || scan_int(text, pos, number) != Scan::ok || number != l) {
         r.cursor.messages.show_message("Could not find allele count for population " +
                                        to_string(p) + " at locus " + to_string(l) + "\n" +
                                        place_of(r.cursor.name, line));
@@ -152,7 +208,7 @@ bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference
     r.budget.line = line;
     PopLocus& locus = r.state.pop_data[p - 1].locus[l - 1];
     if (!read_locus_sizes(r, text, pos, locus, p, l, line) ||
-        !check_locus_sizes(r, locus, p, l, reference, line)) {
+        !check_locus_sizes(r, text, pos, locus, p, l, reference, line)) {
         return false;
     }
     FreqLocus& freq = r.state.allele_freq[l - 1];
@@ -161,7 +217,8 @@ bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference
                                 [&] { return "freq_locus[" + to_string(l) + "].allele"; })) {
         return false;
     }
-    return read_allele_counts(r, text, pos, locus, p, l, line);
+    return read_allele_counts(r, text, pos, locus.nb_alleles, locus.data_allele_count.data(), p, l,
+                              line);
 }
 
 // Checks the order of the keys and reads the population number of a block.
@@ -170,7 +227,8 @@ bool read_block_number(GenotypeReading& r, int32_t key_line, int32_t& p) {
     if (!r.populations_seen) {
         return fail_at(r.cursor, key_line, "[pop] block before the [populations] key");
     }
-    const std::string rest = read_rest_of_line(r.cursor);
+    std::string rest;
+    if (!read_rest_of_line(r.cursor, rest)) return false;
     size_t pos = 0;
     if (scan_int(rest, pos, p) == Scan::none) {
         return fail_at(r.cursor, key_line,
@@ -213,7 +271,13 @@ bool read_pop_block(GenotypeReading& r, int32_t key_line) {
     return true;
 }
 
+// A file without both keys, or without a block for every population, holds
+// no data set to analyse.
 bool every_population_has_block(GenotypeReading& r) {
+    if (!r.loci_seen) return fail_at(r.cursor, r.cursor.line, "the file ends without a [loci] key");
+    if (!r.populations_seen) {
+        return fail_at(r.cursor, r.cursor.line, "the file ends without a [populations] key");
+    }
     for (int32_t j = 0; j < r.state.nb_pop; ++j) {
         if (!r.has_block[j]) {
             return fail_at(
@@ -243,7 +307,7 @@ bool read_genotype_file(ModelState& state, std::istream& genotype, const std::st
             ok = read_pop_block(r, key_line);
         }
     }
-    ok = ok && every_population_has_block(r);
+    ok = ok && !r.cursor.failed && every_population_has_block(r);
     budget.file = nullptr;  // the name lives in this reading only
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "input/allocation_guard.h"
+#include "input/available_memory.h"
 #include "input/check_report.h"
 #include "input/factor_file.h"
 #include "input/genotype_file.h"
@@ -15,7 +16,7 @@ namespace {
 bool read_both_files(ModelState& state, std::istream& genotype, const std::string& genotype_name,
                      std::istream* factors, const std::string& factors_name, std::ostream* report,
                      MessageSink& messages) {
-    MemoryBudget budget{physical_memory_bytes(), messages};
+    MemoryBudget budget{available_memory_bytes(), messages};
     if (!read_genotype_file(state, genotype, genotype_name, report, budget)) return false;
     std::vector<int32_t> key_lines;
     if (state.nb_factors >= 1) {

@@ -1,6 +1,12 @@
 // The pieces both input files are read with: keys found up to "=", the rest of
 // a line, whole lines, and integer and real tokens taken from a line. The
 // cursor counts lines so that every message can name the line at fault.
+//
+// A line ends with LF, CR LF or a lone CR. Only text is read: a NUL byte, or a
+// line longer than the cursor allows, ends the reading with a message naming
+// the line, and so does a stop request of the message sink (checked at every
+// line end and every mebibyte within a line), so that an endless or binary
+// stream neither fills the memory nor keeps the user waiting.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,11 @@
 
 namespace tarvek {
 
+// The longest line the readers take: far beyond any real line (a locus line
+// with 100000 allele counts is well under 1 MiB), yet a bound on the memory
+// one line may take.
+inline constexpr size_t max_line_bytes = size_t{64} << 20;
+
 // A text stream being read, with its name and the number of the line that the
 // next character belongs to (from 1).
 struct TextCursor {
@@ -19,18 +30,31 @@ struct TextCursor {
     std::string name;       // the file's name as it appears in messages
     MessageSink& messages;  // where a reading failure is reported
     int32_t line = 1;
+    size_t longest_line = max_line_bytes;  // characters a line may hold
+    // Set once reading has failed on the stream itself (a NUL byte, a line
+    // too long, a stop request); its message has been shown.
+    bool failed = false;
 };
 
 // Reads the key text up to the next "=", which is consumed. Returns false when
-// no "=" follows (end of file): there is no further key. `key_line` gets the
-// number of the line that holds the "=".
+// no "=" follows (end of file, or `cursor.failed`): there is no further key.
+// `key_line` gets the number of the line that holds the "=". Every line end in
+// the key text is given as LF; of the lines before the last only the final
+// 4096 characters are kept, so that a file of lines without "=" takes no
+// memory.
 bool read_key_text(TextCursor& cursor, std::string& key, int32_t& key_line);
 
-// Reads the rest of the current line; its line end is consumed.
-std::string read_rest_of_line(TextCursor& cursor);
+// Reads the rest of the current line into `text`; its line end is consumed.
+// False only when `cursor.failed`.
+bool read_rest_of_line(TextCursor& cursor, std::string& text);
 
-// Reads the next whole line into `text`; false when the file has ended.
+// Reads the next whole line into `text`, without its line end; false when the
+// file has ended (or `cursor.failed`).
 bool read_whole_line(TextCursor& cursor, std::string& text);
+
+// Bytes between the cursor and the end of the stream, or -1 when the stream
+// cannot tell (a pipe or a terminal).
+int64_t bytes_left(TextCursor& cursor);
 
 // Outcome of taking a number from a line.
 enum class Scan { ok, none, out_of_range };
@@ -50,6 +74,11 @@ Scan scan_real(std::string_view text, size_t& pos, double& value);
 // message, between quotes, control characters written as \xNN; "end of line"
 // when nothing is left.
 std::string token_at(std::string_view text, size_t pos);
+
+// For text already in memory, split at LF: "<file>, line <n>: " and what makes
+// it no text file to read (a NUL byte, a line longer than max_line_bytes) at
+// the first line at fault; empty when there is none.
+std::string not_text_problem(std::string_view text, const std::string& name);
 
 // "<file>, line <n>", the place of a line in messages.
 std::string place_of(const std::string& name, int32_t line);

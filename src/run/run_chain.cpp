@@ -4,6 +4,7 @@
 #include <new>
 
 #include "input/allocation_guard.h"
+#include "input/available_memory.h"
 #include "input/could_not_open.h"
 #include "results/freq_row.h"
 #include "results/rate_file.h"
@@ -84,7 +85,7 @@ constexpr const char* run_arrays_text = "the likelihood terms ";
 // iteration) fit in the memory this process may still take; shows the
 // allocation message when they do not.
 bool run_arrays_fit(const ModelState& s, const RunSettings& r, RunMonitor& monitor) {
-    MemoryBudget budget{physical_memory_bytes(), monitor};
+    MemoryBudget budget{available_memory_bytes(), monitor};
     const size_t real = r.precision == Precision::fast ? sizeof(double) : sizeof(ext);
     const uint64_t bytes = kept_terms_bytes(s, r.threads, real);
     if (bytes <= uint64_t{INT64_MAX} && reserve_bytes(budget, static_cast<int64_t>(bytes), 1))

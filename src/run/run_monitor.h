@@ -19,8 +19,9 @@ class RunMonitor : public EventPump, public MessageSink {
   public:
     // "The output file already exists, overwrite ?"; true for Yes.
     virtual bool ask_overwrite() = 0;
-    // True once the user has asked the run to stop.
-    virtual bool stop_requested() = 0;
+    // True once the user has asked the run to stop (reading the input files
+    // asks it too).
+    bool stop_requested() override = 0;
 
     virtual void set_gauge(int percent) = 0;
     virtual void set_phase_text(const std::string& text) = 0;

@@ -181,6 +181,11 @@ LayoutMisfit read_with(const std::vector<std::string_view>& lines, const std::st
 
 ResultsRead parse_results(std::string_view text, const std::string& name,
                           const std::vector<FactorColumns>& choices, ResultsTable& table) {
+    if (std::string problem = not_text_problem(text, name); !problem.empty()) {
+        table = ResultsTable{};
+        table.path = name;
+        return {ResultsProblem::bad_rows, problem};
+    }
     const std::vector<std::string_view> lines = whole_lines(text);
     if (first_row_line(lines) == lines.size()) {
         table = ResultsTable{};

@@ -41,6 +41,20 @@ check_without_outdir | 1 | Could not open file     | with_data check --outdir ch
 check_missing_file   | 1 | none.txt: No such file  | tarvek check --genotypes none.txt --factors "$DATA/factors.txt"; also said_line "Could not open file"
 check_bad_genotypes  | 1 | Could not find allele count for population 1 at locus 2 | tarvek check --genotypes "$DATA/bad_alleles.txt" --factors "$DATA/factors.txt"
 
+# check: what holds no data set to analyse is refused with the file and line
+check_loci_not_a_number | 1 | g.txt, line 1: the number of loci cannot be read: "two" | printf '[loci]=two\n[populations]=3\n' >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
+check_no_loci        | 1 | g.txt, line 1: the number of loci must be at least 1, not 0 | printf '[loci]=0\n[populations]=3\n[pop]=1\n[pop]=2\n[pop]=3\n' >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
+check_empty_file     | 1 | g.txt, line 1: the file ends without a [loci] key | : >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
+run_no_populations   | 1 | g.txt, line 2: the number of populations must be at least 1, not 0 | printf '[loci]=1\n[populations]=0\n' >g.txt && tarvek run --genotypes g.txt --factors "$DATA/factors.txt" --seed 7; also test ! -e output.fst
+check_cr_line_ends   | 0 | Read 2 loci, 3 populations and 2 factors | tr '\n' '\r' <"$DATA/alleles.txt" >g.txt && tr '\n' '\r' <"$DATA/factors.txt" >f.txt && tarvek check --genotypes g.txt --factors f.txt
+check_claims_beyond_the_file | 1 | too few for 40000000 loci | printf '[loci]=40000000\n[populations]=1\n[pop]=1\n' >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
+check_alleles_beyond_the_line | 1 | g.txt, line 4: population 1, locus 1: only 0 of 100000000 allele counts are given | printf '[loci]=1\n[populations]=1\n[pop]=1\n1 2 100000000\n' >g.txt && tarvek check --genotypes g.txt --nb-factors 0
+check_zero_genotypes | 1 | /dev/zero, line 1: the file holds a NUL byte: it is not a text file | tarvek check --genotypes /dev/zero --factors "$DATA/factors.txt"
+check_zero_factors   | 1 | /dev/zero, line 1: the file holds a NUL byte: it is not a text file | tarvek check --genotypes "$DATA/alleles.txt" --factors /dev/zero
+check_line_too_long  | 1 | g.txt, line 2: the line is longer than 67108864 characters | { echo '[loci]=1'; head -c 70000000 /dev/zero | tr '\0' 7; } >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
+# An endless genotype file from a pipe: Ctrl-C ends the reading
+check_ctrl_c_while_reading | 130 | reading was stopped before the end of the file | mkfifo g && { yes '# a comment' | head -c 200000; echo fed >fed; yes '# a comment'; } >g 2>/dev/null & interrupt fed tarvek check --genotypes g --factors "$DATA/factors.txt"
+
 # run: settings refused before anything is written
 run_interval_0            | 2 | thinning interval | with_data run --interval 0; also nothing_written
 run_var_prop_p_0          | 2 | | with_data run --var-prop-p 0; also nothing_written

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -62,11 +64,42 @@ inline ModelState default_state() {
     return s;
 }
 
-// Records every message it is shown.
+// Records every message it is shown; says stop once it has been asked
+// `asks_before_stop` times (never when negative).
 struct RecordedMessages : MessageSink {
     std::vector<std::string> texts;
+    int64_t asks_before_stop = -1;
     void show_message(const std::string& text) override { texts.push_back(text); }
+    bool stop_requested() override {
+        if (asks_before_stop < 0) return false;
+        return asks_before_stop-- == 0;
+    }
 };
+
+// Text read as from a pipe: the stream cannot seek, so its size is unknown.
+class PipeBuffer : public std::streambuf {
+  public:
+    explicit PipeBuffer(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  private:
+    std::string text_;
+};
+
+struct PipeStream : std::istream {
+    PipeBuffer buffer;
+    explicit PipeStream(std::string text) : std::istream(nullptr), buffer(std::move(text)) {
+        rdbuf(&buffer);
+    }
+};
+
+// `text` with each LF replaced by `line_end`.
+inline std::string with_line_ends(const std::string& text, const std::string& line_end) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? line_end : std::string(1, c);
+    return out;
+}
 
 // What the rest of the program relies on after a successful read.
 inline void expect_consistent(const ModelState& s) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "input/allocation_guard.h"
+#include "input/available_memory.h"
 #include "input/input_fixture.h"
 
 namespace tarvek {
@@ -82,9 +83,11 @@ std::string with_line(int line, const std::string& text,
 }
 
 std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
+    return testing::with_line_ends(text, "\r\n");
+}
+
+std::string with_cr(const std::string& text) {
+    return testing::with_line_ends(text, "\r");
 }
 
 TEST(InputReading, WorkedExampleReport) {
@@ -97,6 +100,10 @@ TEST(InputReading, WorkedExampleReport) {
     const Outcome crlf = read(with_crlf(example_genotypes), with_crlf(example_factors));
     ASSERT_EQ(crlf.result, 0);
     EXPECT_EQ(crlf.report, example_report);
+
+    const Outcome cr = read(with_cr(example_genotypes), with_cr(example_factors));
+    ASSERT_EQ(cr.result, 0);
+    EXPECT_EQ(cr.report, example_report);
 }
 
 TEST(InputReading, FailureKeepsTheReportSoFar) {
@@ -134,19 +141,26 @@ TEST(InputReading, EachRunStartsEmpty) {
     std::istringstream f(example_factors);
     ASSERT_EQ(read_input(state, g, "alleles.txt", &f, "factors.txt", nullptr, recorded), 0);
     state.nb_factors = 0;
-    std::istringstream g2("[populations]=0\n");
+    std::istringstream g2("[populations]=1\n[loci]=1\n[pop]=1\n1 3 1 3\n");
     ASSERT_EQ(read_input(state, g2, "alleles.txt", nullptr, "", nullptr, recorded), 0);
-    EXPECT_EQ(state.nb_locus, 0);
-    EXPECT_TRUE(state.allele_freq.empty());
+    EXPECT_EQ(state.nb_locus, 1);
+    EXPECT_EQ(state.allele_freq.size(), 1u);
     expect_consistent(state);
 }
 
+// Read from a pipe, whose size is unknown, a count is held only by the memory
+// the process can get.
 TEST(InputReading, CountTooLargeForMemory) {
     const int64_t loci = 2000000000;
-    if (physical_memory_bytes() / sizeof(FreqLocus) > static_cast<uint64_t>(loci)) {
+    if (available_memory_bytes() / sizeof(FreqLocus) > static_cast<uint64_t>(loci)) {
         GTEST_SKIP() << "this machine could hold the array";
     }
-    const Outcome o = read(with_line(2, "[loci]=2000000000"), example_factors);
+    RecordedMessages recorded;
+    ModelState state = default_state();
+    testing::PipeStream g(with_line(2, "[loci]=2000000000"));
+    std::istringstream f(example_factors);
+    const Outcome o{read_input(state, g, "alleles.txt", &f, "factors.txt", nullptr, recorded),
+                    std::move(state), recorded.texts, ""};
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.messages,
               std::vector<std::string>{
@@ -175,6 +189,8 @@ TEST(InputReading, Failures) {
         {with_line(11, "1 22 2 2 10"), f, 2,
          "alleles.txt, line 11: population 3, locus 1: 2 alleles, but population 1 has 3"},
         {with_crlf(with_line(11, "1 22 0")), f, 2,
+         "alleles.txt, line 11: population 3, locus 1: the number of alleles is 0"},
+        {with_cr(with_line(11, "1 22 0")), f, 2,
          "alleles.txt, line 11: population 3, locus 1: the number of alleles is 0"},
         {with_line(11, "1 22 3 2 10"), f, 2,
          "alleles.txt, line 11: population 3, locus 1: only 2 of 3 allele counts are given"},
@@ -206,11 +222,29 @@ TEST(InputReading, Failures) {
          "alleles.txt, line 7: [populations] is given again after a [pop] block"},
         {with_line(10, "[pop]=1"), f, 2,
          "alleles.txt, line 13: the file ends without a [pop] block for population 3"},
-        // Allocation.
+        // Counts.
+        {with_line(2, "[loci]=two"), f, 2,
+         "alleles.txt, line 2: the number of loci cannot be read: \"two\""},
+        {with_line(2, "[loci]=0"), f, 2,
+         "alleles.txt, line 2: the number of loci must be at least 1, not 0"},
         {with_line(2, "[loci]=-1"), f, 2,
-         "Not enough memory for allele_freq bad allocation\nalleles.txt, line 2"},
+         "alleles.txt, line 2: the number of loci must be at least 1, not -1"},
         {with_line(3, "[populations]=-3"), f, 2,
-         "Not enough memory for pop_data bad allocation\nalleles.txt, line 3"},
+         "alleles.txt, line 3: the number of populations must be at least 1, not -3"},
+        {with_line(3, "[populations]=three"), f, 2,
+         "alleles.txt, line 3: the number of populations cannot be read: \"three\""},
+        {"", f, 2, "alleles.txt, line 1: the file ends without a [loci] key"},
+        {with_line(3, "[populations]=400"), f, 2,
+         "alleles.txt, line 3: the file has only 101 bytes left, too few for 400 populations: "
+         "each of the 400 [pop] blocks, with a line for every locus, takes at least 21 bytes"},
+        // What is no text, or not a file to read to its end.
+        {with_line(5, std::string("1 20 3 10 \0 4", 14)), f, 2,
+         "alleles.txt, line 5: the file holds a NUL byte: it is not a text file"},
+        {g, with_line(2, std::string("[altitude]= 200 \0", 18), f), 2,
+         "factors.txt, line 2: the file holds a NUL byte: it is not a text file"},
+        {g, std::string(5, '\0'), 2,
+         "factors.txt, line 1: the file holds a NUL byte: it is not a text file"},
+        // Allocation.
         {with_line(12, "2 22 -2 15 7"), f, 2,
          "Not enough memory for pop[3locus[2].data_allele_countbad allocation\nalleles.txt, line "
          "12"},
@@ -233,11 +267,9 @@ TEST(InputReading, Failures) {
         {g, std::string("\n") + with_line(2, "[altitude]= 850 850 850", f), 2,
          "factors.txt, line 3: factor 2 has the same value in every population, so it cannot be "
          "normalised"},
-        {"[loci]=0\n[populations]=1\n[pop]=1\n", f, 1,
+        {"[loci]=1\n[populations]=1\n[pop]=1\n1 2 1 2\n", f, 1,
          "factors.txt, line 1: factor 1 has the same value in every population, so it cannot be "
          "normalised"},
-        {"[loci]=0\n[populations]=0\n", f, 1,
-         "factors.txt, line 1: factor 1 cannot be normalised: there are no populations"},
     };
     for (const Case& c : cases) {
         ModelState state = default_state();
@@ -246,6 +278,29 @@ TEST(InputReading, Failures) {
         EXPECT_EQ(o.result, 1) << c.message;
         EXPECT_EQ(o.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(o.state.pop_data.empty() && o.state.alpha.empty()) << c.message;
+    }
+}
+
+// A stop request ends a reading with a message at the line reached.
+TEST(InputReading, StopRequestEndsTheReading) {
+    struct Case {
+        int64_t asks_before_stop;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "alleles.txt, line 1: reading was stopped before the end of the file"},
+        {6, "alleles.txt, line 7: reading was stopped before the end of the file"},
+        {12, "factors.txt, line 1: reading was stopped before the end of the file"},
+    };
+    for (const Case& c : cases) {
+        RecordedMessages recorded;
+        recorded.asks_before_stop = c.asks_before_stop;
+        ModelState state = default_state();
+        std::istringstream g(example_genotypes);
+        std::istringstream f(example_factors);
+        EXPECT_EQ(read_input(state, g, "alleles.txt", &f, "factors.txt", nullptr, recorded), 1);
+        EXPECT_EQ(recorded.texts, std::vector<std::string>{c.message});
+        EXPECT_TRUE(state.pop_data.empty());
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(RunChain, NoToOverwriteTouchesNothing) {
 TEST_F(RunChain, ReadingFailureDeletesTheOldResultsOnly) {
     std::ofstream(out(".fst"), std::ios::binary) << "old rows\r\n";
     std::ofstream(dir / "alleles.txt", std::ios::binary)
-        << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+        << "[loci]=1\n[populations]=1\n[pop]=1\nno locus line\n";
     StopAtMonitor monitor;
     EXPECT_EQ(run(monitor).outcome, RunOutcome::bad_input);
     EXPECT_FALSE(fs::exists(out(".fst")));
@@ -373,7 +373,7 @@ TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
 
     // Reading fails: the report holds what was read, and nobody is shown it.
     std::ofstream(dir / "alleles.txt", std::ios::binary)
-        << "[loci]=1\n[populations]=1\n[pop]=1\n\n";
+        << "[loci]=1\n[populations]=1\n[pop]=1\nno locus line\n";
     ReportMonitor failed;
     testing::MemoryOutputs failed_outputs;
     EXPECT_EQ(run_chain(state, settings, generator, failed, failed_outputs).outcome,

@@ -103,6 +103,9 @@ TEST(ResultsReader, RowsThatDoNotFitAreNamedByLine) {
         {"1  0.2 -1 0.1 +INF 2 -2.5 0.5\n", {1, false}, {"F of population 2", "at most 1"}},
         {"1.5  0.2 -1 0.1 0.2 2 -2.5 0.5\n", {1, false}, {"iteration", "whole number"}},
         {"1  0.2 -1 2 -2.5 0.5\n", {2, true}, {"line 1", "too few", "interaction"}},
+        {good + std::string("2  0.2 -3561 0.1 0.2\0 2 -2.5 0.5\n", 33),
+         {1, false},
+         {"line 2", "NUL byte"}},
     };
     for (const Case& c : cases) {
         ResultsTable t;

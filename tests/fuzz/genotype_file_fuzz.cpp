@@ -1,0 +1,43 @@
+// The genotype reader on any bytes: it reads them or refuses them with one
+// message, never holds far more memory than the bytes justify, and what it
+// reads is consistent.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "fuzz_messages.h"
+#include "input/genotype_file.h"
+
+using namespace tarvek;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CountedMessages messages;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    ModelState state;
+    state.nb_factors = 2;
+    MemoryBudget budget{uint64_t{1} << 30, messages};
+    const bool ok = read_genotype_file(state, in, "fuzz.txt", nullptr, budget);
+    fuzz::require(ok ? messages.count == 0 : messages.count == 1,
+                  "one message on failure, none on success");
+    // Every array made stands for bytes of the file: a few dozen bytes each at most.
+    fuzz::require(budget.used <= 64 * uint64_t{size} + 1024,
+                  "the arrays held stay within a small multiple of the file");
+    if (!ok) return 0;
+    fuzz::require(state.nb_locus >= 1 && state.nb_pop >= 1, "a data set is never empty");
+    fuzz::require(state.pop_data.size() == static_cast<size_t>(state.nb_pop) &&
+                      state.allele_freq.size() == static_cast<size_t>(state.nb_locus),
+                  "one record per population and per locus");
+    for (const PopData& pop : state.pop_data) {
+        fuzz::require(pop.locus.size() == static_cast<size_t>(state.nb_locus),
+                      "every population has every locus");
+        for (size_t l = 0; l < pop.locus.size(); ++l) {
+            const PopLocus& locus = pop.locus[l];
+            fuzz::require(
+                locus.nb_alleles >= 1 && locus.nb_alleles == state.allele_freq[l].nb_alleles &&
+                    locus.data_allele_count.size() == static_cast<size_t>(locus.nb_alleles),
+                "K agrees across the populations and with the counts");
+        }
+    }
+    return 0;
+}
