@@ -77,6 +77,7 @@ run_missing_outdir   | 1 | nowhere/output.fst: No such file or directory | short
 run_outdir_is_a_file | 1 | plain/output.fst: Not a directory | touch plain && short_run --outdir plain; also not_said "Pilot runs"
 run_disk_full        | 1 | File too large | (ulimit -f 24; with_data run --sample-size 5000 --interval 1 --burnin 50 --pilot-runs 2 --pilot-length 50 --seed 7 --allele-frequencies --acceptance-rates); also said "Could not write file" && crlf output.frq && crlf output.fst && crlf output_AccRte.txt
 run_closed_stdout    | 1 | standard output was closed | short_run --seed 7 | true; (exit ${PIPESTATUS[0]}); also rows output.fst 19
+run_out_of_memory    | 1 | Not enough memory for the likelihood terms | if [ -n "${ASAN_OPTIONS:-}" ]; then echo "Not enough memory for the likelihood terms: not tried under AddressSanitizer, which needs a vast address space"; exit 1; fi; tarvek simulate --populations 40 --loci 20000 --seed 3 >/dev/null && (ulimit -v 180000; tarvek run --genotypes simulated_genotypes.txt --factors simulated_factors.txt --sample-size 2 --interval 1 --burnin 0 --pilot-runs 0 --no-check-input --threads 1)
 
 # summarize: a short run has 3 populations, 2 factors and their interaction
 summarize            | 0 | Posterior summary of a.fst | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --factors "$DATA/factors.txt" && said "temperature + altitude" && said "3 populations, 2 factors and their interaction"

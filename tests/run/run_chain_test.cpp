@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -355,6 +356,28 @@ TEST_F(RunChain, AFullDiskIsSeenOnRealFilesToo) {
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << suffix;
     }
     EXPECT_LT(lines_of(out(".fst")).size(), 400u);
+}
+
+TEST_F(RunChain, MemoryExhaustedDuringTheRunEndsItWithTheMessage) {
+    // An allocation that fails at some moment of the run, as under a cluster's
+    // address-space limit.
+    class FailingAllocation : public StopAtMonitor {
+      public:
+        int calls = 0;
+        void process_events() override {
+            if (++calls == 200) throw std::bad_alloc();
+        }
+    } monitor;
+    monitor.freq = monitor.rates = true;
+    ModelState state;
+    testing::MemoryOutputs outputs;
+    const RunResult result = run_chain(state, settings, generator, monitor, outputs);
+    EXPECT_EQ(result.outcome, RunOutcome::out_of_memory);
+    EXPECT_EQ(monitor.messages,
+              std::vector<std::string>{"Not enough memory for the run bad allocation"});
+    EXPECT_EQ(monitor.start_enabled, 1);
+    for (ResultFile f : every_result_file) EXPECT_FALSE(outputs.is_open(f));
+    EXPECT_TRUE(state.pop_data.empty()) << "arrays released";
 }
 
 TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
