@@ -5,7 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "input/number_format.h"
 #include "input/text_scan.h"
@@ -218,9 +219,24 @@ ResultsRead read_results(const std::string& path, const std::vector<FactorColumn
     if (!in) {
         return {ResultsProblem::missing, path + " cannot be opened (" + std::strerror(errno) + ")"};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_results(text.view(), path, choices, table);
+    // Read in pieces, so that a file that is no text (a NUL byte, a line
+    // without end) is refused as soon as it shows, not after filling memory.
+    std::string text;
+    std::vector<char> piece(size_t{1} << 20);
+    size_t line_start = 0;  // where the line being read began
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        const size_t before = text.size();
+        text.append(piece.data(), got);
+        const std::string_view added = std::string_view(text).substr(before);
+        const size_t last_end = added.rfind('\n');
+        if (last_end != std::string_view::npos) line_start = before + last_end + 1;
+        if (added.find('\0') != std::string_view::npos || text.size() - line_start > max_line_bytes)
+            break;  // parse_results names the line
+    }
+    return parse_results(text, path, choices, table);
 }
 
 std::vector<FactorColumns> columns_exactly(int32_t nb_factors, std::optional<bool> interaction) {

@@ -90,6 +90,7 @@ summarize_interaction_needs_2_factors | 2 | | short_run --seed 7 --prefix a --qu
 summarize_missing_file          | 1 | none.fst does not exist | tarvek summarize none.fst --nb-factors 2
 summarize_wrong_factor_count    | 1 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 1; also said_line "a.fst, line 1:.*"
 summarize_burnin_too_long       | 1 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --burnin-rows 19
+summarize_endless_binary        | 1 | /dev/zero, line 1: the file holds a NUL byte | tarvek summarize /dev/zero --nb-factors 2
 summarize_blank_lines_and_infinity | 0 | 4 rows; 1 population, 1 factor | printf '10  0.2 -5 0.1 2 -2 0.5\n\n20  +INF -5 0.1 2 -2.1 0.6\n \t\r\n30  0.3 -6 0.2 1 -2.2 0\r\n40  0.2 -NAN 0.1 2 -2 0.5\n' > a.fst && tarvek summarize a.fst --nb-factors 1 && said_line ' +sigma2 +\+INF +- +\[0\.2, \+INF\] .*'
 summarize_near_largest_double   | 0 | | printf '%s\n' '10  1e308 -5 0.1 2 -1e308 0.5' '20  1e308 -5 0.1 2 1e308 0.6' '30  1e308 -6 0.2 1 -1e308 0' '40  1e308 -5 0.1 2 1e308 0.5' > a.fst && tarvek summarize a.fst --nb-factors 1 && said_line ' +a0 +0 +1\.155e\+308 .*' && ! grep -qi inf "$OUTPUT"
 
