@@ -47,12 +47,14 @@ class RecordSource {
             return false;
         }
         if (!bcf_sr_add_reader(synced_, path.c_str())) {
-            if (synced_->errnum == idx_load_failed) {
+            const int error = synced_->errnum;
+            if (error == idx_load_failed || error == not_bgzf) {
                 problem = path +
-                          ": --regions needs an index of the file (.csi or .tbi beside a "
-                          "bgzipped VCF or a BCF), and none was found";
+                          ": --regions needs an index of the file, a bgzipped VCF or a BCF with "
+                          "its .csi or .tbi index beside it (" +
+                          bcf_sr_strerror(error) + ")";
             } else {
-                problem = "Could not open file\n" + path + ": " + bcf_sr_strerror(synced_->errnum);
+                problem = "Could not open file\n" + path + ": " + bcf_sr_strerror(error);
             }
             return false;
         }
