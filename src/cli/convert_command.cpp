@@ -69,8 +69,15 @@ void print_convert_report(std::ostream& out, const ConvertSettings& source,
         for (const auto& [count, why] : reasons) {
             if (count > 0) out << "  " << count << ": " << why << '\n';
         }
+    } else {
+        out << "Individuals: " << r.samples_read << " read, " << r.samples_used << " used\n"
+            << "Loci: " << r.sites_read << " read, " << r.sites_kept << " kept";
+        if (r.dropped_monomorphic > 0) {
+            out << ", " << r.dropped_monomorphic << " dropped (fewer than two alleles)";
+        }
+        out << '\n';
     }
-    out << "Loci: " << data.loci.size() << ", "
+    out << "Converted: " << data.loci.size() << (data.loci.size() == 1 ? " locus, " : " loci, ")
         << plural(static_cast<int64_t>(data.populations.size()), "population", "populations")
         << ", " << plural(static_cast<int64_t>(data.factors.names.size()), "factor", "factors")
         << '\n';
@@ -82,12 +89,8 @@ int convert_command(ConvertOptions& o) {
         std::cerr << "convert: give exactly one of --vcf and --genepop\n";
         return exit_usage;
     }
-    if (!s.vcf.empty() && s.popmap.empty()) {
-        std::cerr << "convert: --vcf needs --popmap (sample TAB population, one a line)\n";
-        return exit_usage;
-    }
-    if (!s.factor_columns.empty() && s.environment.empty()) {
-        std::cerr << "convert: --factors-columns needs --environment\n";
+    if (const std::string problem = source_problem(s); !problem.empty()) {
+        std::cerr << "convert: " << problem << '\n';
         return exit_usage;
     }
     if (!o.outdir.empty() && o.outdir.back() != '/') o.outdir += '/';

@@ -113,6 +113,12 @@ std::string source_problem(const ConvertSettings& s) {
     if (!s.factor_columns.empty() && s.environment.empty()) {
         return "--factors-columns needs --environment";
     }
+    const VcfFilters& f = s.filters;
+    const bool filtered =
+        f.pass_only || f.min_called > 0 || f.max_alleles > 0 || !f.regions.empty() || f.thin > 0;
+    if (!s.genepop.empty() && filtered) {
+        return "--pass-only, --min-called, --max-alleles, --regions and --thin apply to --vcf only";
+    }
     if (!converts(s) && !s.environment.empty()) {
         return "--environment goes with --vcf or --genepop; with --genotypes give --factors";
     }
