@@ -28,6 +28,9 @@ struct SimulateOptions {
     std::string outdir;
     std::string prefix = "simulated";
     bool force = false;
+    bool vcf = false;      // also a bgzipped VCF, its popmap and an environment table
+    bool genepop = false;  // also a GENEPOP file
+    double missing = 0;    // probability of a missing genotype in the VCF or GENEPOP file
 };
 
 void add_simulate_options(CLI::App& app, SimulateOptions& options);
