@@ -127,6 +127,20 @@ bool read_environment_table(std::istream& in, const std::string& name,
     return true;
 }
 
+std::vector<std::string> environment_factor_names(const std::string& path,
+                                                  const std::vector<std::string>& columns) {
+    if (!columns.empty()) return columns;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line) && blank(line)) {
+    }
+    if (blank(line)) return {};
+    std::vector<std::string> header =
+        split(line, line.find('\t') != std::string::npos ? '\t' : ',');
+    header.erase(header.begin());
+    return header;
+}
+
 bool read_environment_file(const std::string& path, const std::vector<std::string>& labels,
                            const std::vector<std::string>& columns, FactorTable& table,
                            std::string& problem) {

@@ -22,6 +22,11 @@ bool read_environment_table(std::istream& in, const std::string& name,
                             const std::vector<std::string>& columns, FactorTable& table,
                             std::string& problem);
 
+// The factor names of the table at `path`: `columns` when given, else the
+// header's columns after the first. Empty when the file cannot be read.
+std::vector<std::string> environment_factor_names(const std::string& path,
+                                                  const std::vector<std::string>& columns);
+
 // As above from the file at `path`.
 bool read_environment_file(const std::string& path, const std::vector<std::string>& labels,
                            const std::vector<std::string>& columns, FactorTable& table,
