@@ -39,6 +39,7 @@ int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& ou
     write_genotype_text(genotype, data);
     std::stringstream factors;
     write_factor_text(factors, data);
+    data = ConvertedData{};  // only the text is read from here on
     const ConvertSettings& c = r.source;
     const std::string& genotype_name = c.vcf.empty() ? c.genepop : c.vcf;
     const std::string factors_name =
