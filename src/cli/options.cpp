@@ -125,6 +125,15 @@ std::string source_problem(const ConvertSettings& s) {
     return "";
 }
 
+std::string run_source_problem(const RunSettings& s) {
+    if (std::string problem = source_problem(s.source); !problem.empty()) return problem;
+    if (converts(s.source) && s.source.environment.empty() && s.nb_factors > 0) {
+        return "--nb-factors " + std::to_string(s.nb_factors) +
+               " needs the factors of an --environment table (or give --nb-factors 0)";
+    }
+    return "";
+}
+
 void finish_settings(CliOptions& o) {
     RunSettings& s = o.settings;
     s.inter_requested = !o.no_interaction && s.nb_factors == 2;

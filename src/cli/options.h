@@ -36,6 +36,10 @@ void add_source_options(CLI::App& app, ConvertSettings& s);
 // What is wrong with the sources given, or an empty string.
 std::string source_problem(const ConvertSettings& s);
 
+// As source_problem for `check` and `run`, which also need an environment
+// table for their factors when they read a VCF or GENEPOP file.
+std::string run_source_problem(const RunSettings& s);
+
 // The rest of the window's settings and the options of a run.
 void add_run_options(CLI::App& app, CliOptions& o);
 

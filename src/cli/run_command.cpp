@@ -48,7 +48,7 @@ int exit_code(RunOutcome outcome) {
 int run_command(CliOptions& o) {
     finish_settings(o);
     RunSettings& s = o.settings;
-    std::string problem = source_problem(s.source);
+    std::string problem = run_source_problem(s);
     if (problem.empty()) problem = settings_problem(s);
     if (problem.empty()) problem = proposal_problem(s);
     if (!problem.empty()) {
