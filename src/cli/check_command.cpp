@@ -16,7 +16,9 @@ void report_could_not_open(const std::string& path, const std::string& reason) {
 int check_command(CliOptions& o) {
     finish_settings(o);
     o.settings.check_input = true;
-    if (const std::string problem = settings_problem(o.settings); !problem.empty()) {
+    std::string problem = run_source_problem(o.settings);
+    if (problem.empty()) problem = settings_problem(o.settings);
+    if (!problem.empty()) {
         std::cerr << problem << '\n';
         return exit_usage;
     }

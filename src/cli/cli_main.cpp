@@ -14,11 +14,13 @@ namespace {
 // Runs the command chosen on the command line.
 int run_parsed(CLI::App* check, CliOptions& check_options, CLI::App* run, CliOptions& run_options,
                CLI::App* simulate, SimulateOptions& simulate_options, CLI::App* summarize,
-               SummarizeOptions& summarize_options) {
+               SummarizeOptions& summarize_options, CLI::App* convert,
+               ConvertOptions& convert_options) {
     if (check->parsed()) return check_command(check_options);
     if (run->parsed()) return run_command(run_options);
     if (simulate->parsed()) return simulate_command(simulate_options);
     if (summarize->parsed()) return summarize_command(summarize_options);
+    if (convert->parsed()) return convert_command(convert_options);
     return exit_usage;
 }
 
@@ -70,13 +72,21 @@ int cli_main(int argc, char** argv) {
         "summarize", "Posterior summary of main results files: models, terms and parameters");
     add_summarize_options(*summarize, summarize_options);
 
+    ConvertOptions convert_options;
+    CLI::App* convert = app.add_subcommand(
+        "convert",
+        "Convert a VCF/BCF with a popmap, or a GENEPOP file, and an environment table into a "
+        "genotype file and a factor file");
+    add_convert_options(*convert, convert_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? exit_ok : exit_usage;
     }
     return finish_output(run_parsed(check, check_options, run, run_options, simulate,
-                                    simulate_options, summarize, summarize_options));
+                                    simulate_options, summarize, summarize_options, convert,
+                                    convert_options));
 }
 
 }  // namespace tarvek

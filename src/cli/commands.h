@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "input/convert_input.h"
 #include "run/run_outcome.h"
 #include "simulate/simulation.h"
 
@@ -27,10 +28,33 @@ struct SimulateOptions {
     std::string outdir;
     std::string prefix = "simulated";
     bool force = false;
+    bool vcf = false;      // also a bgzipped VCF, its popmap and an environment table
+    bool genepop = false;  // also a GENEPOP file
+    double missing = 0;    // probability of a missing genotype in the VCF or GENEPOP file
 };
 
 void add_simulate_options(CLI::App& app, SimulateOptions& options);
 int simulate_command(SimulateOptions& options);
+
+// `tarvek convert`: a VCF/BCF with its popmap (or a GENEPOP file) and an
+// environment table into a genotype file, a factor file and two maps.
+struct ConvertOptions {
+    ConvertSettings source;
+    std::string outdir;
+    std::string prefix = "converted";
+    bool force = false;
+};
+
+void add_convert_options(CLI::App& app, ConvertOptions& options);
+int convert_command(ConvertOptions& options);
+
+// Prints what converting read and left out.
+void print_convert_report(std::ostream& out, const ConvertSettings& source,
+                          const ConvertedData& data, const VcfReport& report);
+
+// Converts as `tarvek convert` does, with a progress line on standard error
+// for long conversions; prints the problem and returns false on failure.
+bool convert_with_progress(const ConvertSettings& source, ConvertedData& data, VcfReport& report);
 
 // `tarvek summarize`: the posterior summary of one or more main results files.
 struct SummarizeOptions {

@@ -8,6 +8,7 @@ void add_input_options(CLI::App& app, CliOptions& o) {
     RunSettings& s = o.settings;
     app.add_option("--genotypes", s.genotypes, "Genotype file")->capture_default_str();
     app.add_option("--factors", s.factors, "Factor file")->capture_default_str();
+    add_source_options(app, s.source);
     app.add_option("--nb-factors", s.nb_factors, "Number of environmental factors to read")
         ->capture_default_str()
         ->check(CLI::Range(0, max_factors));
@@ -32,6 +33,30 @@ void add_input_options(CLI::App& app, CliOptions& o) {
     app.add_option("--pilot-length", s.pilot_length, "Length of each pilot run")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+}
+
+void add_source_options(CLI::App& app, ConvertSettings& s) {
+    app.add_option("--vcf", s.vcf, "VCF or BCF file (plain, bgzipped or BCF), with --popmap");
+    app.add_option("--genepop", s.genepop, "GENEPOP file");
+    app.add_option("--popmap", s.popmap, "Population of each sample: sample TAB population");
+    app.add_option("--environment", s.environment,
+                   "Environment table (CSV or TSV): population label, then one column per factor");
+    app.add_option("--factors-columns", s.factor_columns,
+                   "Columns of the environment table to use, comma-separated, in this order")
+        ->delimiter(',');
+    VcfFilters& f = s.filters;
+    app.add_flag("--pass-only", f.pass_only, "Only sites whose FILTER is PASS or .");
+    app.add_option("--min-called", f.min_called,
+                   "Drop a site where a population has fewer than this fraction of its samples "
+                   "called")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--max-alleles", f.max_alleles,
+                   "Drop sites with more alleles than this (after dropping unused ones)")
+        ->check(CLI::Range(2, 1 << 20));
+    app.add_option("--regions", f.regions,
+                   "Only these regions, chr:from-to, comma-separated (needs an indexed file)");
+    app.add_option("--thin", f.thin, "Keep at most one site per this many bp per chromosome")
+        ->check(CLI::Range(int64_t{1}, int64_t{1} << 40));
 }
 
 void add_seed_option(CLI::App& app, bool& has_seed, uint32_t& seed) {
@@ -78,6 +103,35 @@ void add_run_options(CLI::App& app, CliOptions& o) {
         ->check(CLI::IsMember({"extended", "double"}));
     app.add_flag("--force", o.force, "Overwrite an existing main results file without asking");
     app.add_flag("--quiet", o.quiet, "Print no progress and no summary");
+}
+
+std::string source_problem(const ConvertSettings& s) {
+    if (!s.vcf.empty() && !s.genepop.empty()) return "give only one of --vcf and --genepop";
+    if (!s.vcf.empty() && s.popmap.empty()) {
+        return "--vcf needs --popmap (sample TAB population, one a line)";
+    }
+    if (!s.factor_columns.empty() && s.environment.empty()) {
+        return "--factors-columns needs --environment";
+    }
+    const VcfFilters& f = s.filters;
+    const bool filtered =
+        f.pass_only || f.min_called > 0 || f.max_alleles > 0 || !f.regions.empty() || f.thin > 0;
+    if (!s.genepop.empty() && filtered) {
+        return "--pass-only, --min-called, --max-alleles, --regions and --thin apply to --vcf only";
+    }
+    if (!converts(s) && !s.environment.empty()) {
+        return "--environment goes with --vcf or --genepop; with --genotypes give --factors";
+    }
+    return "";
+}
+
+std::string run_source_problem(const RunSettings& s) {
+    if (std::string problem = source_problem(s.source); !problem.empty()) return problem;
+    if (converts(s.source) && s.source.environment.empty() && s.nb_factors > 0) {
+        return "--nb-factors " + std::to_string(s.nb_factors) +
+               " needs the factors of an --environment table (or give --nb-factors 0)";
+    }
+    return "";
 }
 
 void finish_settings(CliOptions& o) {

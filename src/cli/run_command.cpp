@@ -48,7 +48,8 @@ int exit_code(RunOutcome outcome) {
 int run_command(CliOptions& o) {
     finish_settings(o);
     RunSettings& s = o.settings;
-    std::string problem = settings_problem(s);
+    std::string problem = run_source_problem(s);
+    if (problem.empty()) problem = settings_problem(s);
     if (problem.empty()) problem = proposal_problem(s);
     if (!problem.empty()) {
         std::cerr << problem << '\n';

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "sampler/mt_generator.h"
+#include "simulate/simulated_vcf.h"
 #include "simulate/simulation.h"
 
 namespace tarvek {
@@ -32,6 +33,14 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
     app.add_option("--outdir", o.outdir, "Output directory (default: the current directory)");
     app.add_option("--prefix", o.prefix, "Prefix of the three files written")
         ->capture_default_str();
+    app.add_flag("--vcf", o.vcf,
+                 "Also write <prefix>.vcf.gz (diploid individuals drawn from the counts), "
+                 "<prefix>_popmap.txt and <prefix>_environment.csv");
+    app.add_flag("--genepop", o.genepop,
+                 "Also write <prefix>.gen, a GENEPOP file of the same data (3-digit codes)");
+    app.add_option("--missing", o.missing,
+                   "With --vcf or --genepop: probability that a genotype is missing (default 0)")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_flag("--force", o.force, "Replace existing files");
 }
 
@@ -68,8 +77,13 @@ int simulate_command(SimulateOptions& o) {
     }
     if (!o.outdir.empty() && o.outdir.back() != '/') o.outdir += '/';
     const std::string base = o.outdir + o.prefix;
-    const std::string paths[] = {base + "_genotypes.txt", base + "_factors.txt",
-                                 base + "_truth.json"};
+    std::vector<std::string> paths = {base + "_genotypes.txt", base + "_factors.txt",
+                                      base + "_truth.json"};
+    if (o.vcf) {
+        paths.insert(paths.end(),
+                     {base + ".vcf.gz", base + "_popmap.txt", base + "_environment.csv"});
+    }
+    if (o.genepop) paths.push_back(base + ".gen");
     for (const std::string& path : paths) {
         std::error_code ec;
         if (!o.force && std::filesystem::exists(path, ec)) {
@@ -104,8 +118,47 @@ int simulate_command(SimulateOptions& o) {
             return exit_failure;
         }
     }
+    if (o.vcf) {
+        std::string problem;
+        if (!write_simulated_vcf(paths[3], data, generator, o.missing, problem)) {
+            std::cerr << problem << '\n';
+            return exit_failure;
+        }
+        for (int f = 4; f < 6; ++f) {
+            std::ofstream file(paths[f], std::ios::binary | std::ios::trunc);
+            if (!file) {
+                report_could_not_open(paths[f], std::strerror(errno));
+                return exit_failure;
+            }
+            if (f == 4) write_simulated_popmap(file, data);
+            if (f == 5) write_simulated_environment(file, data);
+            file.close();
+            if (!file) {
+                std::cerr << "Could not write file\n" << paths[f] << '\n';
+                return exit_failure;
+            }
+        }
+    }
+    if (o.genepop) {
+        std::ofstream file(paths.back(), std::ios::binary | std::ios::trunc);
+        if (!file) {
+            report_could_not_open(paths.back(), std::strerror(errno));
+            return exit_failure;
+        }
+        write_simulated_genepop(file, data, generator, o.missing);
+        file.close();
+        if (!file) {
+            std::cerr << "Could not write file\n" << paths.back() << '\n';
+            return exit_failure;
+        }
+    }
     std::cout << "Seed: " << seed_value << "\nGenotype file: " << paths[0]
               << "\nFactor file:   " << paths[1] << "\nTrue values:   " << paths[2] << '\n';
+    if (o.vcf) {
+        std::cout << "VCF:           " << paths[3] << "\nPopmap:        " << paths[4]
+                  << "\nEnvironment:   " << paths[5] << '\n';
+    }
+    if (o.genepop) std::cout << "GENEPOP file:  " << paths.back() << '\n';
     return exit_ok;
 }
 

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "input/environment_table.h"
 #include "input/factor_names.h"
 #include "summary/posterior_summary.h"
 #include "summary/results_reader.h"
@@ -94,7 +95,14 @@ int summarize_command(SummarizeOptions& o) {
 bool print_text_summary(std::ostream& out, const std::string& results_path, const RunSettings& s) {
     std::vector<std::string> names;
     std::string unused;
-    if (s.nb_factors > 0) read_factor_names(s.factors, names, unused);
+    if (s.nb_factors > 0 && converts(s.source)) {
+        // The factors of a run on a VCF or GENEPOP file are the table's columns.
+        if (!s.source.environment.empty()) {
+            names = environment_factor_names(s.source.environment, s.source.factor_columns);
+        }
+    } else if (s.nb_factors > 0) {
+        read_factor_names(s.factors, names, unused);
+    }
     std::vector<ResultsTable> chains(1);
     const ResultsRead read =
         read_results(results_path, {{s.nb_factors, s.inter_requested}}, chains[0]);

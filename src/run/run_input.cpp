@@ -1,7 +1,10 @@
 #include "run/run_input.h"
 
 #include <fstream>
+#include <sstream>
 
+#include "input/convert_input.h"
+#include "input/converted_text.h"
 #include "input/could_not_open.h"
 #include "input/input_reading.h"
 
@@ -21,12 +24,44 @@ void copy_settings(ModelState& s, const RunSettings& r) {
     s.RJcheck = r.RJcheck;
 }
 
+// Converts the run's VCF or GENEPOP file and environment table and reads the
+// genotype and factor text that `tarvek convert` would write.
+int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
+                             RunMonitor& monitor) {
+    ConvertedData data;
+    VcfReport converted;
+    std::string problem;
+    if (!convert_input(r.source, data, converted, problem)) {
+        monitor.show_message(problem);
+        return 1;
+    }
+    std::stringstream genotype;
+    write_genotype_text(genotype, data);
+    std::stringstream factors;
+    write_factor_text(factors, data);
+    data = ConvertedData{};  // only the text is read from here on
+    const ConvertSettings& c = r.source;
+    const std::string& genotype_name = c.vcf.empty() ? c.genepop : c.vcf;
+    const std::string factors_name =
+        c.environment.empty() ? "(no --environment table)" : c.environment;
+    std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
+    const int32_t result =
+        read_input(s, genotype, genotype_name, r.nb_factors > 0 ? &factors : nullptr, factors_name,
+                   report, monitor);
+    if (report) {
+        outputs.close(ResultFile::check_report);
+        if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));
+    }
+    return result;
+}
+
 }  // namespace
 
 int32_t read_run_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
                        RunMonitor& monitor) {
     release_all(s);
     copy_settings(s, r);
+    if (converts(r.source)) return read_converted_input(s, r, outputs, monitor);
     std::ifstream genotype(r.genotypes, std::ios::binary);
     if (!genotype) throw_could_not_open(r.genotypes);
     std::ifstream factors;

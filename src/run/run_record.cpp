@@ -31,10 +31,37 @@ std::string shell_word(const std::string& text) {
     return quoted + "'";
 }
 
+// The options of a run that converts a VCF or GENEPOP file.
+void add_source_options(std::vector<std::pair<std::string, std::string>>& o, const RunSettings& s) {
+    const ConvertSettings& c = s.source;
+    if (!c.vcf.empty()) o.push_back({"vcf", c.vcf});
+    if (!c.genepop.empty()) o.push_back({"genepop", c.genepop});
+    if (!c.popmap.empty()) o.push_back({"popmap", c.popmap});
+    if (!c.environment.empty()) o.push_back({"environment", c.environment});
+    if (!c.factor_columns.empty()) {
+        std::string columns;
+        for (const std::string& column : c.factor_columns) {
+            columns += (columns.empty() ? "" : ",") + column;
+        }
+        o.push_back({"factors-columns", columns});
+    }
+    const VcfFilters& f = c.filters;
+    if (f.pass_only) o.push_back({"pass-only", ""});
+    if (f.min_called > 0) o.push_back({"min-called", exact(f.min_called)});
+    if (f.max_alleles > 0) o.push_back({"max-alleles", std::to_string(f.max_alleles)});
+    if (!f.regions.empty()) o.push_back({"regions", f.regions});
+    if (f.thin > 0) o.push_back({"thin", std::to_string(f.thin)});
+}
+
 // Every setting as an option of `tarvek run` and its value (empty for a flag).
 std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s) {
-    std::vector<std::pair<std::string, std::string>> o = {{"genotypes", s.genotypes}};
-    if (s.nb_factors > 0) o.push_back({"factors", s.factors});
+    std::vector<std::pair<std::string, std::string>> o;
+    if (converts(s.source)) {
+        add_source_options(o, s);
+    } else {
+        o.push_back({"genotypes", s.genotypes});
+        if (s.nb_factors > 0) o.push_back({"factors", s.factors});
+    }
     o.push_back({"nb-factors", std::to_string(s.nb_factors)});
     if (s.nb_factors == 2 && !s.inter_requested) o.push_back({"no-interaction", ""});
     if (!s.RJcheck) o.push_back({"no-rj", ""});
@@ -84,8 +111,14 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
     };
     line("version", program_version());
     line("seed", std::to_string(s.seed));
-    line("genotypes", s.genotypes);
-    line("factors", s.factors);
+    if (converts(s.source)) {
+        std::vector<std::pair<std::string, std::string>> source;
+        add_source_options(source, s);
+        for (const auto& [option, value] : source) line(option, value.empty() ? "yes" : value);
+    } else {
+        line("genotypes", s.genotypes);
+        line("factors", s.factors);
+    }
     line("nb-factors", std::to_string(s.nb_factors));
     line("interaction", yes_no(s.inter_requested));
     line("reversible-jump", yes_no(s.RJcheck));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/convert_input.h"
 #include "sampler/arithmetic.h"
 
 namespace tarvek {
@@ -36,6 +37,7 @@ struct RunSettings {
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed
+    ConvertSettings source;                 // a VCF or GENEPOP file read instead of `genotypes`
     std::string outdir;                     // prefix directory of every results file
     std::string out_file = "output";        // file name prefix of every results file
 

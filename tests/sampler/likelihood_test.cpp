@@ -79,6 +79,27 @@ TEST(Likelihood, FullSumIsTheTermsInLocusThenPopulationOrder) {
     EXPECT_EQ(allele_term(s, 0, 1, 0), 0);
 }
 
+TEST(Likelihood, APopulationWithNoCopiesCountedAddsNothing) {
+    // A population with no call at a locus (n = 0) contributes exactly 0: the
+    // likelihood is that of the other pairs alone.
+    ModelState with_empty = make_state({{{3, 1}, {2, 2}}, {{0, 0}, {1, 3}}}, {});
+    ModelState without = make_state({{{3, 1}, {2, 2}}}, {});
+    with_empty.theta = {0.8, 2.5};
+    CountingPump monitor;
+    KeptTerms kept;
+    EXPECT_EQ(pop_term(with_empty, 0, 1), 0);
+    const ext all = log_likelihood(with_empty, kept, monitor);
+    EXPECT_TRUE(std::isfinite(static_cast<double>(all)));
+    without.theta = {0.8};
+    KeptTerms kept_without;
+    const ext first = log_likelihood(without, kept_without, monitor);
+    EXPECT_NEAR(
+        static_cast<double>(all),
+        static_cast<double>(first + pop_term(with_empty, 1, 1) + allele_term(with_empty, 1, 1, 0) +
+                            allele_term(with_empty, 1, 1, 1)),
+        1e-9);
+}
+
 TEST(Likelihood, NoLociGiveZero) {
     ModelState s = make_state({{}, {}}, {});
     CountingPump monitor;

@@ -1,0 +1,31 @@
+// Converting a variant file (with its popmap) or a GENEPOP file, and an
+// environment table, into ConvertedData: what `tarvek convert` writes and what
+// `check` and `run` read directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/converted_data.h"
+#include "input/vcf_counts.h"
+
+namespace tarvek {
+
+struct ConvertSettings {
+    std::string vcf;                          // VCF or BCF file
+    std::string genepop;                      // GENEPOP file
+    std::string popmap;                       // sample TAB population
+    std::string environment;                  // CSV or TSV table of the factors
+    std::vector<std::string> factor_columns;  // columns of the table to use, in order; empty: all
+    VcfFilters filters;
+};
+
+// True when the settings name a source to convert (a VCF or GENEPOP file).
+bool converts(const ConvertSettings& s);
+
+// Reads the source and the environment table into `data`; `report` gets
+// what was read and left out. On failure returns false with `problem`.
+bool convert_input(const ConvertSettings& s, ConvertedData& data, VcfReport& report,
+                   std::string& problem, const ProgressCall& progress = nullptr);
+
+}  // namespace tarvek

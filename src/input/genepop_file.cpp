@@ -1,0 +1,265 @@
+#include "input/genepop_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tarvek {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return "";
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool is_pop_line(const std::string& text) {
+    if (text.size() != 3) return false;
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "pop";
+}
+
+// The counts of one locus: code -> count in each population.
+struct LocusCodes {
+    std::map<int, std::vector<int32_t>> counts;
+    size_t width = 2;  // digits of the codes as written
+};
+
+struct GenepopReading {
+    const std::string& name;
+    const Popmap* popmap;
+    ConvertedData& data;
+    VcfReport& report;
+    std::string& problem;
+    std::vector<std::string> locus_names;
+    std::vector<LocusCodes> loci;
+    std::vector<std::vector<int32_t>> called;  // per locus, per population: individuals called
+    int32_t line = 0;
+    int32_t block = -1;  // population of the current Pop block without a popmap
+
+    bool fail(const std::string& what) {
+        problem = name + ", line " + std::to_string(line) + ": " + what;
+        return false;
+    }
+};
+
+// The allele codes of one genotype token: 2 or 3 digits (haploid), 4 or 6
+// (diploid); a code 0 is missing.
+bool split_genotype(GenepopReading& r, const std::string& token, size_t locus,
+                    std::vector<int>& codes, size_t& width) {
+    codes.clear();
+    const bool digits = !token.empty() && std::all_of(token.begin(), token.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    const size_t n = token.size();
+    if (!digits || (n != 1 && n != 2 && n != 3 && n != 4 && n != 6)) {
+        return r.fail("genotype \"" + token + "\" of locus " + r.locus_names[locus] +
+                      ": expected 2 or 3 digits (haploid) or 4 or 6 digits (diploid)");
+    }
+    if (n == 1) {
+        if (token != "0") {
+            return r.fail("genotype \"" + token + "\" of locus " + r.locus_names[locus] +
+                          ": expected 2 or 3 digits (haploid) or 4 or 6 digits (diploid)");
+        }
+        codes.push_back(0);
+        return true;
+    }
+    width = n <= 3 ? n : n / 2;
+    for (size_t start = 0; start < n; start += width) {
+        codes.push_back(std::stoi(token.substr(start, width)));
+    }
+    return true;
+}
+
+int32_t population_of(GenepopReading& r, const std::string& individual, bool& skip) {
+    skip = false;
+    if (!r.popmap) return r.block;
+    const auto found = r.popmap->sample_population.find(individual);
+    if (found == r.popmap->sample_population.end()) {
+        skip = true;
+        return -1;
+    }
+    return found->second;
+}
+
+bool read_individual(GenepopReading& r, const std::string& text, std::vector<char>& seen) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return r.fail("expected an individual: name , genotype genotype ... (no comma)");
+    }
+    const std::string individual = trimmed(std::string_view(text).substr(0, comma));
+    std::istringstream fields(text.substr(comma + 1));
+    std::vector<std::string> tokens;
+    for (std::string token; fields >> token;) tokens.push_back(token);
+    if (tokens.size() != r.locus_names.size()) {
+        return r.fail("individual " + individual + " has " + std::to_string(tokens.size()) +
+                      " genotypes; there are " + std::to_string(r.locus_names.size()) + " loci");
+    }
+    if (!r.popmap && r.data.populations[static_cast<size_t>(r.block)].samples == 0) {
+        r.data.populations[static_cast<size_t>(r.block)].label = individual;
+    }
+    ++r.report.samples_read;
+    bool skip = false;
+    const int32_t p = population_of(r, individual, skip);
+    std::vector<int> codes;
+    for (size_t l = 0; l < tokens.size(); ++l) {
+        size_t width = 2;
+        if (!split_genotype(r, tokens[l], l, codes, width)) return false;
+        if (skip) continue;
+        LocusCodes& locus = r.loci[l];
+        bool missing = false;
+        for (const int code : codes) {
+            if (code == 0) {
+                missing = true;
+                continue;
+            }
+            locus.width = std::max(locus.width, width);
+            auto& counts = locus.counts[code];
+            counts.resize(r.data.populations.size(), 0);
+            ++counts[static_cast<size_t>(p)];
+        }
+        if (!missing) ++r.called[l][static_cast<size_t>(p)];
+    }
+    if (skip) return true;
+    if (r.popmap) {
+        const auto order =
+            std::find(r.popmap->samples.begin(), r.popmap->samples.end(), individual);
+        const size_t i = static_cast<size_t>(order - r.popmap->samples.begin());
+        if (seen[i]) return r.fail("individual " + individual + " is given a second time");
+        seen[i] = 1;
+    }
+    ++r.data.populations[static_cast<size_t>(p)].samples;
+    ++r.report.samples_used;
+    return true;
+}
+
+void read_locus_names(const std::string& text, std::vector<std::string>& names) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string locus = trimmed(std::string_view(text).substr(start, comma - start));
+        if (!locus.empty()) names.push_back(locus);
+        start = comma + 1;
+    }
+}
+
+void finish(GenepopReading& r) {
+    ConvertedData& d = r.data;
+    const size_t nb_pop = d.populations.size();
+    r.report.sites_read = static_cast<int64_t>(r.loci.size());
+    for (size_t l = 0; l < r.loci.size(); ++l) {
+        const LocusCodes& codes = r.loci[l];
+        if (codes.counts.size() < 2) {
+            ++r.report.dropped_monomorphic;
+            continue;
+        }
+        ConvertedLocus locus;
+        locus.id = r.locus_names[l];
+        const size_t k = codes.counts.size();
+        locus.counts.assign(nb_pop * k, 0);
+        size_t a = 0;
+        for (const auto& [code, counts] : codes.counts) {
+            std::string text = std::to_string(code);
+            if (text.size() < codes.width) text.insert(0, codes.width - text.size(), '0');
+            locus.alleles.push_back(text);
+            for (size_t p = 0; p < counts.size(); ++p) locus.counts[p * k + a] = counts[p];
+            ++a;
+        }
+        for (size_t p = 0; p < nb_pop; ++p) {
+            if (d.populations[p].samples > 0) {
+                d.populations[p].called_fraction += static_cast<double>(r.called[l][p]) /
+                                                    static_cast<double>(d.populations[p].samples);
+            }
+        }
+        d.loci.push_back(std::move(locus));
+        ++r.report.sites_kept;
+    }
+}
+
+}  // namespace
+
+bool read_genepop(std::istream& in, const std::string& name, const Popmap* popmap,
+                  ConvertedData& data, VcfReport& report, std::string& problem) {
+    data = ConvertedData{};
+    report = VcfReport{};
+    GenepopReading r{name, popmap, data, report, problem, {}, {}, {}};
+    if (popmap) {
+        for (const std::string& label : popmap->labels) {
+            data.populations.push_back(ConvertedPopulation{label, 0, 0.0});
+        }
+    }
+    std::vector<char> seen(popmap ? popmap->samples.size() : 0, 0);
+    std::string text;
+    bool title = true;
+    bool in_pops = false;
+    while (std::getline(in, text)) {
+        ++r.line;
+        if (title) {
+            title = false;
+            continue;
+        }
+        const std::string line = trimmed(text);
+        if (line.empty()) continue;
+        if (is_pop_line(line)) {
+            if (!in_pops) {
+                if (r.locus_names.empty()) return r.fail("Pop before any locus name");
+                r.loci.assign(r.locus_names.size(), LocusCodes{});
+                r.called.assign(r.locus_names.size(),
+                                std::vector<int32_t>(data.populations.size(), 0));
+            } else if (!popmap && data.populations[static_cast<size_t>(r.block)].samples == 0) {
+                return r.fail("Pop block without any individual before it");
+            }
+            in_pops = true;
+            if (!popmap) {
+                data.populations.push_back(ConvertedPopulation{});
+                r.block = static_cast<int32_t>(data.populations.size() - 1);
+                for (auto& called : r.called) called.push_back(0);
+                for (LocusCodes& locus : r.loci) {
+                    for (auto& [code, counts] : locus.counts) counts.push_back(0);
+                }
+            }
+            continue;
+        }
+        if (!in_pops) {
+            read_locus_names(line, r.locus_names);
+            continue;
+        }
+        if (!read_individual(r, line, seen)) return false;
+    }
+    if (!in_pops) {
+        r.line = std::max(r.line, 1);
+        return r.fail("no Pop line: the file has no population");
+    }
+    if (!popmap && data.populations.back().samples == 0) {
+        return r.fail("the last Pop block has no individual");
+    }
+    if (popmap) {
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (!seen[i]) {
+                problem = name + ": individual " + popmap->samples[i] +
+                          " of the popmap is not in the file";
+                return false;
+            }
+        }
+    }
+    finish(r);
+    return true;
+}
+
+bool read_genepop_file(const std::string& path, const Popmap* popmap, ConvertedData& data,
+                       VcfReport& report, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return read_genepop(in, path, popmap, data, report, problem);
+}
+
+}  // namespace tarvek

@@ -1,0 +1,69 @@
+#include "input/popmap.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace tarvek {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std::string& problem) {
+    popmap = Popmap{};
+    std::unordered_map<std::string, int32_t> label_index;
+    std::string line;
+    int32_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string text = trimmed(line);
+        if (text.empty() || text.front() == '#') continue;
+        const std::string place = name + ", line " + std::to_string(number) + ": ";
+        std::istringstream fields(text);
+        std::string sample;
+        std::string label;
+        std::string extra;
+        fields >> sample >> label;
+        if (label.empty()) {
+            problem = place + "expected a sample and its population, separated by a tab";
+            return false;
+        }
+        if (fields >> extra) {
+            problem = place + "more than two fields (\"" + extra + "\"): sample TAB population";
+            return false;
+        }
+        auto [where, inserted] =
+            label_index.try_emplace(label, static_cast<int32_t>(popmap.labels.size()));
+        if (inserted) popmap.labels.push_back(label);
+        if (!popmap.sample_population.try_emplace(sample, where->second).second) {
+            problem = place + "sample " + sample + " is given a second time";
+            return false;
+        }
+        popmap.samples.push_back(sample);
+    }
+    if (popmap.samples.empty()) {
+        problem = name + ": no sample is listed";
+        return false;
+    }
+    return true;
+}
+
+bool read_popmap_file(const std::string& path, Popmap& popmap, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return read_popmap(in, path, popmap, problem);
+}
+
+}  // namespace tarvek

@@ -1,0 +1,301 @@
+#include "input/vcf_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/popmap.h"
+#include "variant_files.h"
+
+namespace tarvek {
+namespace {
+
+using testing::TempFolder;
+using testing::VariantFormat;
+using testing::write_variants;
+
+const std::string header_lines =
+    "##fileformat=VCFv4.2\n"
+    "##contig=<ID=1,length=100000>\n"
+    "##contig=<ID=2,length=100000>\n"
+    "##FILTER=<ID=PASS,Description=\"All filters passed\">\n"
+    "##FILTER=<ID=q10,Description=\"Low quality\">\n"
+    "##ALT=<ID=DEL,Description=\"Deletion\">\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta1\ta2\tb1\tb2\tx\n";
+
+// Populations A (a1, a2) and B (b1, b2); sample x is not in the popmap.
+const std::string popmap_text = "a1\tA\na2\tA\nb1\tB\nb2\tB\n";
+
+// A site: chromosome 1 at `pos`, REF and ALT as given, FILTER, then the GT of
+// a1 a2 b1 b2 x.
+std::string site(int pos, const std::string& ref_alt, const std::string& filter,
+                 const std::string& calls, const std::string& chrom = "1") {
+    std::istringstream alleles(ref_alt);
+    std::string ref;
+    std::string alt;
+    alleles >> ref >> alt;
+    std::string line = chrom + '\t' + std::to_string(pos) + "\t.\t" + ref + '\t' + alt + "\t.\t" +
+                       filter + "\t.\tGT";
+    std::istringstream gts(calls);
+    std::string gt;
+    while (gts >> gt) line += '\t' + gt;
+    return line + '\n';
+}
+
+Popmap popmap() {
+    Popmap map;
+    std::string problem;
+    std::istringstream in(popmap_text);
+    EXPECT_TRUE(read_popmap(in, "popmap.txt", map, problem)) << problem;
+    return map;
+}
+
+// Each locus as "position alleles | counts of A | counts of B".
+std::vector<std::string> described(const ConvertedData& data) {
+    std::vector<std::string> loci;
+    for (const ConvertedLocus& locus : data.loci) {
+        std::string text = std::to_string(locus.pos) + ' ';
+        for (size_t a = 0; a < locus.alleles.size(); ++a) {
+            text += (a ? "," : "") + locus.alleles[a];
+        }
+        const size_t k = locus.alleles.size();
+        for (size_t j = 0; j < data.populations.size(); ++j) {
+            text += " |";
+            for (size_t a = 0; a < k; ++a) text += ' ' + std::to_string(locus.counts[j * k + a]);
+        }
+        loci.push_back(text);
+    }
+    return loci;
+}
+
+struct CountCase {
+    const char* name;
+    std::string records;
+    std::vector<std::string> loci;  // as described()
+};
+
+class CountsOfSites : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountsOfSites, GiveTheAlleleCountsOfEachPopulation) {
+    const CountCase& c = GetParam();
+    TempFolder folder;
+    const std::string path =
+        write_variants(folder, "sites", header_lines + c.records, VariantFormat::plain);
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    ASSERT_TRUE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem)) << problem;
+    EXPECT_EQ(described(data), c.loci);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vcf, CountsOfSites,
+    ::testing::Values(CountCase{"phased_and_unphased",
+                                site(100, "A C", "PASS", "0|1 1/1 0/0 0|0 1/1"),
+                                {"100 A,C | 1 3 | 4 0"}},
+                      // ./1 counts one copy; a population without a call has n = 0.
+                      CountCase{"missing_and_half_missing",
+                                site(100, "A C", "PASS", "0/1 ./1 ./. . 1/1"),
+                                {"100 A,C | 1 2 | 0 0"}},
+                      // G is carried only by x, who is not in the popmap.
+                      CountCase{"unused_alt_dropped",
+                                site(100, "A C,G,T", "PASS", "0/1 0/3 0/0 3/3 2/2"),
+                                {"100 A,C,T | 2 1 1 | 2 0 2"}},
+                      CountCase{"monomorphic_dropped",
+                                site(100, "A C", "PASS", "0/0 0/0 0/0 0/0 1/1") +
+                                    site(200, "A C", "PASS", "0/1 0/0 0/0 0/0 0/0"),
+                                {"200 A,C | 3 1 | 4 0"}},
+                      CountCase{"haploid_samples",
+                                site(100, "A C", "PASS", "0 1 0/1 1/1 ."),
+                                {"100 A,C | 1 1 | 1 3"}},
+                      CountCase{"symbolic_allele_is_missing",
+                                site(100, "A <DEL>,C", "PASS", "0/1 0/2 2/2 0/0 ."),
+                                {"100 A,C | 2 1 | 2 2"}},
+                      CountCase{"spanning_deletion_is_missing",
+                                site(100, "A *,C", "PASS", "0/1 0/2 2/2 0/0 ."),
+                                {"100 A,C | 2 1 | 2 2"}},
+                      CountCase{"unused_ref_kept",
+                                site(100, "A C,G", "PASS", "1/2 1/1 2/2 1/2 ."),
+                                {"100 A,C,G | 0 3 1 | 0 1 3"}},
+                      CountCase{"no_genotypes_at_all", site(100, "A C", "PASS", ". . . . ."), {}}),
+    [](const ::testing::TestParamInfo<CountCase>& p) { return std::string(p.param.name); });
+
+// Three sites of chromosome 1 and one of chromosome 2, each with a trait for
+// one filter.
+const std::string filter_records =
+    site(100, "A C", "PASS", "0/1 0/0 0/0 0/1 .") +      // kept by every filter
+    site(150, "A C", "q10", "0/1 0/0 0/0 0/1 .") +       // FILTER q10
+    site(180, "A C", ".", "0/1 ./. 0/0 0/1 .") +         // A: one of two samples called
+    site(250, "A C,G", "PASS", "0/1 0/2 0/0 0/1 .") +    // three alleles
+    site(120, "A C", "PASS", "0/1 0/0 0/0 0/1 .", "2");  // chromosome 2
+
+struct FilterCase {
+    const char* name;
+    VcfFilters filters;
+    std::vector<int> kept;  // positions
+    int64_t VcfReport::*dropped;
+    int64_t nb_dropped;
+};
+
+class Filters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filters, DropTheirSitesAndCountThem) {
+    const FilterCase& c = GetParam();
+    TempFolder folder;
+    // --regions needs an indexed file; the others read it as well.
+    const std::string path = write_variants(folder, "filters", header_lines + filter_records,
+                                            VariantFormat::bgzip, true);
+    ASSERT_FALSE(path.empty());
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    ASSERT_TRUE(read_vcf_counts(path, popmap(), c.filters, data, report, problem)) << problem;
+    std::vector<int> kept;
+    for (const ConvertedLocus& locus : data.loci) kept.push_back(static_cast<int>(locus.pos));
+    EXPECT_EQ(kept, c.kept);
+    if (c.dropped) {
+        EXPECT_EQ(report.*c.dropped, c.nb_dropped);
+    }
+    EXPECT_EQ(report.sites_kept, static_cast<int64_t>(c.kept.size()));
+}
+
+VcfFilters with(void (*set)(VcfFilters&)) {
+    VcfFilters f;
+    set(f);
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vcf, Filters,
+    ::testing::Values(
+        FilterCase{"none", with([](VcfFilters&) {}), {100, 150, 180, 250, 120}, nullptr, 0},
+        FilterCase{"pass_only",
+                   with([](VcfFilters& f) { f.pass_only = true; }),
+                   {100, 180, 250, 120},
+                   &VcfReport::dropped_filter,
+                   1},
+        FilterCase{"min_called",
+                   with([](VcfFilters& f) { f.min_called = 0.75; }),
+                   {100, 150, 250, 120},
+                   &VcfReport::dropped_min_called,
+                   1},
+        FilterCase{"min_called_half_passes",
+                   with([](VcfFilters& f) { f.min_called = 0.5; }),
+                   {100, 150, 180, 250, 120},
+                   &VcfReport::dropped_min_called,
+                   0},
+        FilterCase{"max_alleles",
+                   with([](VcfFilters& f) { f.max_alleles = 2; }),
+                   {100, 150, 180, 120},
+                   &VcfReport::dropped_max_alleles,
+                   1},
+        FilterCase{"thin",
+                   with([](VcfFilters& f) { f.thin = 100; }),
+                   {100, 250, 120},
+                   &VcfReport::dropped_thin,
+                   2},
+        FilterCase{"regions",
+                   with([](VcfFilters& f) { f.regions = "1:150-200"; }),
+                   {150, 180},
+                   nullptr,
+                   0},
+        FilterCase{"two_regions",
+                   with([](VcfFilters& f) { f.regions = "1:240-260,2"; }),
+                   {250, 120},
+                   nullptr,
+                   0}),
+    [](const ::testing::TestParamInfo<FilterCase>& p) { return std::string(p.param.name); });
+
+TEST(VcfFormats, PlainBgzippedAndBcfGiveTheSameCounts) {
+    TempFolder folder;
+    const std::string text = header_lines + filter_records;
+    std::vector<std::vector<std::string>> results;
+    for (const VariantFormat format :
+         {VariantFormat::plain, VariantFormat::bgzip, VariantFormat::bcf}) {
+        const std::string path = write_variants(folder, "formats", text, format);
+        ASSERT_FALSE(path.empty());
+        ConvertedData data;
+        VcfReport report;
+        std::string problem;
+        ASSERT_TRUE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem))
+            << path << ": " << problem;
+        EXPECT_EQ(report.samples_read, 5);
+        EXPECT_EQ(report.samples_used, 4);
+        EXPECT_EQ(report.sites_read, 5);
+        results.push_back(described(data));
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+    EXPECT_EQ(results[0].size(), 5u);
+}
+
+TEST(VcfSamples, PopulationsFollowThePopmapWithTheirSamplesAndCalls) {
+    TempFolder folder;
+    const std::string path = write_variants(
+        folder, "samples", header_lines + site(100, "A C", "PASS", "0/1 ./. 0/0 0/1 ."),
+        VariantFormat::plain);
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    ASSERT_TRUE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem));
+    ASSERT_EQ(data.populations.size(), 2u);
+    EXPECT_EQ(data.populations[0].label, "A");
+    EXPECT_EQ(data.populations[0].samples, 2);
+    EXPECT_DOUBLE_EQ(data.populations[0].called_fraction, 0.5);
+    EXPECT_DOUBLE_EQ(data.populations[1].called_fraction, 1.0);
+}
+
+struct ProblemCase {
+    const char* name;
+    std::string popmap;
+    VariantFormat format;
+    VcfFilters filters;
+    std::string fragment;
+};
+
+class VcfProblems : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(VcfProblems, AreToldWithTheFile) {
+    const ProblemCase& c = GetParam();
+    TempFolder folder;
+    const std::string path =
+        write_variants(folder, "problem", header_lines + filter_records, c.format);
+    Popmap map;
+    std::string problem;
+    std::istringstream in(c.popmap);
+    ASSERT_TRUE(read_popmap(in, "popmap.txt", map, problem)) << problem;
+    ConvertedData data;
+    VcfReport report;
+    EXPECT_FALSE(read_vcf_counts(path, map, c.filters, data, report, problem));
+    EXPECT_NE(problem.find(c.fragment), std::string::npos) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vcf, VcfProblems,
+    ::testing::Values(ProblemCase{"popmap_sample_missing", popmap_text + "c7\tC\nc9\tC\n",
+                                  VariantFormat::plain, with([](VcfFilters&) {}),
+                                  "2 samples of the popmap are not in the file: c7, c9"},
+                      ProblemCase{"regions_without_index", popmap_text, VariantFormat::bgzip,
+                                  with([](VcfFilters& f) { f.regions = "1:100-200"; }),
+                                  "--regions needs an index"},
+                      ProblemCase{"regions_of_a_plain_file", popmap_text, VariantFormat::plain,
+                                  with([](VcfFilters& f) { f.regions = "1:100-200"; }),
+                                  "--regions needs an index"}),
+    [](const ::testing::TestParamInfo<ProblemCase>& p) { return std::string(p.param.name); });
+
+TEST(VcfProblems, AFileThatIsNoVariantFileIsTold) {
+    TempFolder folder;
+    testing::write_text(folder.file("text.vcf"), "just some text\n");
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    EXPECT_FALSE(
+        read_vcf_counts(folder.file("text.vcf"), popmap(), VcfFilters{}, data, report, problem));
+    EXPECT_NE(problem.find("text.vcf"), std::string::npos) << problem;
+}
+
+}  // namespace
+}  // namespace tarvek
