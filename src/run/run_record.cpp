@@ -1,6 +1,9 @@
 #include "run/run_record.h"
 
 #include <charconv>
+#include <functional>
+#include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -54,7 +57,7 @@ void add_source_options(std::vector<std::pair<std::string, std::string>>& o, con
 }
 
 // Every setting as an option of `tarvek run` and its value (empty for a flag).
-std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s) {
+std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s, bool with_seed) {
     std::vector<std::pair<std::string, std::string>> o;
     if (converts(s.source)) {
         add_source_options(o, s);
@@ -83,8 +86,118 @@ std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s
     if (s.allele_freq) o.push_back({"allele-frequencies", ""});
     if (!s.check_input) o.push_back({"no-check-input", ""});
     if (s.precision == Precision::fast) o.push_back({"precision", "double"});
-    o.push_back({"seed", std::to_string(s.seed)});
+    if (with_seed) o.push_back({"seed", std::to_string(s.seed)});
     return o;
+}
+
+// The value of a record line as a number of type T (the whole text), or nothing.
+template <typename T>
+bool parse_number(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end && !text.empty();
+}
+
+// Reads one value into its setting; false when the text is not a valid value.
+using ValueReader = std::function<bool(const std::string&, RunSettings&)>;
+
+template <typename T>
+ValueReader number_of(T RunSettings::*field) {
+    return [field](const std::string& v, RunSettings& s) { return parse_number(v, s.*field); };
+}
+
+template <typename T>
+ValueReader filter_number(T VcfFilters::*field) {
+    return [field](const std::string& v, RunSettings& s) {
+        return parse_number(v, s.source.filters.*field);
+    };
+}
+
+ValueReader text_of(std::string RunSettings::*field) {
+    return [field](const std::string& v, RunSettings& s) {
+        s.*field = v;
+        return true;
+    };
+}
+
+ValueReader source_text(std::string ConvertSettings::*field) {
+    return [field](const std::string& v, RunSettings& s) {
+        s.source.*field = v;
+        return true;
+    };
+}
+
+ValueReader switch_of(bool RunSettings::*field) {
+    return [field](const std::string& v, RunSettings& s) {
+        if (v != "yes" && v != "no") return false;
+        s.*field = v == "yes";
+        return true;
+    };
+}
+
+const std::map<std::string, ValueReader>& record_keys() {
+    static const std::map<std::string, ValueReader> keys = {
+        {"version", [](const std::string&, RunSettings&) { return true; }},
+        {"command", [](const std::string&, RunSettings&) { return true; }},
+        {"seed", number_of(&RunSettings::seed)},
+        {"genotypes", text_of(&RunSettings::genotypes)},
+        {"factors", text_of(&RunSettings::factors)},
+        {"vcf", source_text(&ConvertSettings::vcf)},
+        {"genepop", source_text(&ConvertSettings::genepop)},
+        {"popmap", source_text(&ConvertSettings::popmap)},
+        {"environment", source_text(&ConvertSettings::environment)},
+        {"factors-columns",
+         [](const std::string& v, RunSettings& s) {
+             s.source.factor_columns.clear();
+             for (size_t from = 0;;) {
+                 const size_t comma = v.find(',', from);
+                 s.source.factor_columns.push_back(v.substr(from, comma - from));
+                 if (comma == std::string::npos) return true;
+                 from = comma + 1;
+             }
+         }},
+        {"pass-only",
+         [](const std::string& v, RunSettings& s) {
+             if (v != "yes") return false;
+             s.source.filters.pass_only = true;
+             return true;
+         }},
+        {"min-called", filter_number(&VcfFilters::min_called)},
+        {"max-alleles", filter_number(&VcfFilters::max_alleles)},
+        {"regions",
+         [](const std::string& v, RunSettings& s) {
+             s.source.filters.regions = v;
+             return true;
+         }},
+        {"thin", filter_number(&VcfFilters::thin)},
+        {"nb-factors", number_of(&RunSettings::nb_factors)},
+        {"interaction", switch_of(&RunSettings::inter_requested)},
+        {"reversible-jump", switch_of(&RunSettings::RJcheck)},
+        {"outdir", text_of(&RunSettings::outdir)},
+        {"prefix", text_of(&RunSettings::out_file)},
+        {"sample-size", number_of(&RunSettings::nr_out)},
+        {"interval", number_of(&RunSettings::interval)},
+        {"burnin", number_of(&RunSettings::burnin)},
+        {"pilot-runs", number_of(&RunSettings::nb_pilot)},
+        {"pilot-length", number_of(&RunSettings::pilot_length)},
+        {"var-prop-alpha", number_of(&RunSettings::var_prop_alpha)},
+        {"var-prop-theta", number_of(&RunSettings::var_prop_theta)},
+        {"var-prop-sigma", number_of(&RunSettings::var_prop_sigma)},
+        {"var-prop-p", number_of(&RunSettings::var_prop_p)},
+        {"mean-alpha", number_of(&RunSettings::mean_alpha)},
+        {"var-alpha", number_of(&RunSettings::var_alpha)},
+        {"pilot-report", switch_of(&RunSettings::pilots)},
+        {"acceptance-rates", switch_of(&RunSettings::acct_rate)},
+        {"allele-frequencies", switch_of(&RunSettings::allele_freq)},
+        {"check-input", switch_of(&RunSettings::check_input)},
+        {"precision",
+         [](const std::string& v, RunSettings& s) {
+             if (v != "double" && v != "extended") return false;
+             s.precision = v == "double" ? Precision::fast : Precision::extended;
+             return true;
+         }},
+    };
+    return keys;
 }
 
 }  // namespace
@@ -93,9 +206,9 @@ const char* program_version() {
     return TARVEK_VERSION;
 }
 
-std::string equivalent_command(const RunSettings& s) {
+std::string equivalent_command(const RunSettings& s, bool with_seed) {
     std::string command = "tarvek run";
-    for (const auto& [option, value] : options_of(s)) {
+    for (const auto& [option, value] : options_of(s, with_seed)) {
         command += " --" + option;
         if (value.empty() && option != "outdir") continue;
         command += ' ';
@@ -142,6 +255,41 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
     line("precision", s.precision == Precision::fast ? "double" : "extended");
     line("command", equivalent_command(s));
     out << text;
+}
+
+bool read_run_record(std::istream& in, const std::string& name, RunSettings& s,
+                     std::string& problem) {
+    RunSettings read;
+    int line_number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string place = name + ", line " + std::to_string(line_number) + ": ";
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos) {
+            problem = place + "\"" + line + "\" is not a line \"key: value\"";
+            return false;
+        }
+        const std::string known_key = line.substr(0, colon);
+        const std::string value = line.substr(colon + 2);
+        const auto found = record_keys().find(known_key);
+        if (found == record_keys().end()) {
+            problem = place + "\"" + known_key + "\" is not a setting of a run record";
+            return false;
+        }
+        if (!found->second(value, read)) {
+            problem = place + "\"" + value + "\" is not a valid value of " + known_key;
+            return false;
+        }
+    }
+    if (line_number == 0) {
+        problem = name + ": the file is empty";
+        return false;
+    }
+    derive_settings(read);
+    s = read;
+    return true;
 }
 
 }  // namespace tarvek

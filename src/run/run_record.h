@@ -3,6 +3,7 @@
 // "key: value" line each (CR LF).
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -13,10 +14,17 @@ namespace tarvek {
 // The version of the program, as `tarvek --version` prints it.
 const char* program_version();
 
-// The `tarvek run` command with every setting of `s` and its seed; arguments
-// that a shell would split or expand are quoted.
-std::string equivalent_command(const RunSettings& s);
+// The `tarvek run` command with every setting of `s` and, unless `with_seed`
+// is false, its seed; arguments that a shell would split or expand are quoted.
+std::string equivalent_command(const RunSettings& s, bool with_seed = true);
 
 void write_run_record(std::ostream& out, const RunSettings& s);
+
+// Reads a run record written by write_run_record into `s`: every setting it
+// holds (the version and the command line are not read back). A line that is
+// not "key: value" with a known key and a valid value gives false, with
+// `problem` naming `name`, the line and what is wrong.
+bool read_run_record(std::istream& in, const std::string& name, RunSettings& s,
+                     std::string& problem);
 
 }  // namespace tarvek
