@@ -30,6 +30,11 @@ QString open_existing_file() {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString());
 }
 
+QString open_run_record_file() {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), "Load settings of a run",
+                                        QString(), "Run records (*_run.txt);;All files (*)");
+}
+
 QString choose_output_folder() {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
                                              "Select output directory:", QString(),
@@ -43,6 +48,7 @@ Dialogs desktop_dialogs() {
         yes_no_box,
         open_existing_file,
         choose_output_folder,
+        open_run_record_file,
         [](const QStringList& arguments) { launch_plot(arguments); },
         [](int status) { QCoreApplication::exit(status); },
         ok_box,

@@ -14,6 +14,7 @@ struct Dialogs {
     std::function<bool(const QString&)> ask_yes_no;       // Yes/No box without icon; true on Yes
     std::function<QString()> open_file;                   // an existing file, or empty if cancelled
     std::function<QString()> choose_folder;               // a folder, or empty if cancelled
+    std::function<QString()> open_run_record;             // a *_run.txt file, or empty if cancelled
     std::function<void(const QStringList&)> launch_plot;  // starts the plotting program
     std::function<void(int)> end_program;                 // ends the program with this status
     std::function<void(const std::string&)> show_message;    // modal box with OK

@@ -60,6 +60,19 @@ std::optional<double> decimal_number(const QString& text) {
     return value;
 }
 
+std::optional<uint32_t> seed_number(const QString& text) {
+    const QByteArray digits = text.trimmed().toLatin1();
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.isEmpty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+bool TForm1::fixed_seed() const {
+    return !seed_field->text().trimmed().isEmpty();
+}
+
 int32_t leading_number(const QString& text) {
     qsizetype at = 0;
     while (at < text.size() && text[at].isSpace()) ++at;
@@ -99,7 +112,10 @@ QString TForm1::read_settings(RunSettings& settings) const {
                                      {pilot_length, "Pilot run length", &settings.pilot_length}};
     if (QString problem = read_fields(counts, whole_number, not_a_whole_number); !problem.isEmpty())
         return problem;
-    settings.nb_factors = nb_factors->position();
+    // The up-down holds 0 and up; a negative count typed in its field is read
+    // as typed, so that Start refuses it as it refuses one above the limit.
+    const std::optional<int32_t> typed = whole_number(nb_factors2->text());
+    settings.nb_factors = typed && *typed < 0 ? *typed : nb_factors->position();
     settings.inter_requested = inter->isChecked() && inter->isEnabled();
     settings.RJcheck = RJcheck->isChecked();
     settings.pilots = pilots->isChecked();
@@ -107,7 +123,18 @@ QString TForm1::read_settings(RunSettings& settings) const {
     settings.allele_freq = allele_freq->isChecked();
     settings.check_input = check_input->isChecked();
     settings.precision = double_precision->isChecked() ? Precision::fast : Precision::extended;
-    settings.threads = available_threads();
+    if (const std::optional<int32_t> n = whole_number(threads->text()); !n || *n < 1)
+        return "Threads: \"" + threads->text() + "\" is not a whole number of at least 1.";
+    else
+        settings.threads = *n;
+    if (fixed_seed()) {
+        const std::optional<uint32_t> n = seed_number(seed_field->text());
+        if (!n)
+            return "Seed: \"" + seed_field->text() +
+                   "\" is not a whole number from 0 to 4294967295 (leave the field empty for a "
+                   "seed from the clock).";
+        settings.seed = *n;
+    }
     settings.genotypes = file_name(genotypes);
     settings.factors = file_name(factors);
     settings.outdir = file_name(outdir);
@@ -153,6 +180,7 @@ void TForm1::show_settings(const RunSettings& s) {
     allele_freq->setChecked(s.allele_freq);
     check_input->setChecked(s.check_input);
     double_precision->setChecked(s.precision == Precision::fast);
+    threads->setText(QString::number(s.threads));
 }
 
 }  // namespace tarvek

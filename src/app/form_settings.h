@@ -16,6 +16,8 @@ namespace tarvek {
 std::optional<int32_t> whole_number(const QString& text);
 // A decimal number with "." as its decimal point, whatever the locale.
 std::optional<double> decimal_number(const QString& text);
+// A seed: a whole decimal number from 0 to 2^32 - 1, blanks around it allowed.
+std::optional<uint32_t> seed_number(const QString& text);
 // The number that the longest leading numeric part of `text` spells (after
 // blanks and a sign), held within 32 bits; 0 when there is none.
 int32_t leading_number(const QString& text);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <string>
 
 #include "app/dialogs.h"
 #include "app/window_monitor.h"
@@ -46,6 +47,11 @@ class TForm1 : public QWidget {
 
     // Runs one whole run, as a press of Start does, and leaves the window idle.
     void startClick();
+    // Puts the `tarvek run` command of the settings on the clipboard, or shows
+    // what Start would refuse them for.
+    void copyCommandClick();
+    // Fills the fields from a run record that the user picks.
+    void loadSettingsClick();
 
     Dialogs dialogs;
     WindowMonitor monitor;
@@ -73,6 +79,15 @@ class TForm1 : public QWidget {
     void connect_handlers();
     void set_buttons(bool start_on, bool stop_on, bool plot_on);
     bool run_guarded(RunSettings& settings);
+    // Reads every setting, the proposal ones too, and checks them as a run
+    // would; the message Start would show, or an empty text.
+    std::string checked_settings(RunSettings& settings) const;
+    // True when the Seed field holds a seed for the runs, false for a seed
+    // from the clock.
+    bool fixed_seed() const;
+    // The output folder at start-up: the last one used at Start while it
+    // exists, else the current folder when it may be written in, else home.
+    static QString first_output_folder();
     QStringList plot_parameters() const;
     void plot_if_results_exist();
 
@@ -102,6 +117,8 @@ class TForm1 : public QWidget {
     QPushButton* start;
     QPushButton* Stop;
     QPushButton* plot;
+    QPushButton* copy_command;   // "Copy command line"
+    QPushButton* load_settings;  // "Load settings of a run..."
     QLabel* Time;
     QLabel* Step;
     Gauge* gauge;
@@ -130,6 +147,8 @@ class TForm1 : public QWidget {
     QCheckBox* check_input;
     QGroupBox* computation;
     QCheckBox* double_precision;  // "Double precision (faster)"
+    QLineEdit* seed_field;        // "Seed": empty for a seed from the clock
+    QLineEdit* threads;           // threads of a run
 
     // Help page.
     QTextEdit* help_rich;

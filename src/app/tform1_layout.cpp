@@ -1,7 +1,6 @@
 // Construction of the window: its pages, controls and captions. The fields
 // and boxes start from the defaults of RunSettings.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "app/tform1.h"
 #include "app/up_down.h"
 #include "run/run_settings.h"
+#include "run/threads.h"
 
 namespace tarvek {
 
@@ -115,7 +115,8 @@ TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
 
     connect_handlers();
     show_settings(RunSettings{});
-    outdir->setText(QCoreApplication::applicationDirPath() + "/");  // not a setting's default
+    outdir->setText(first_output_folder());                  // not a setting's default
+    threads->setText(QString::number(available_threads()));  // as the command line has it
     monitor.drive({gauge, pilot, Time, Step, start, plot, RJcheck, acct_rate, allele_freq, pilots});
     FormCreate();
 }
@@ -172,6 +173,12 @@ void TForm1::build_main_page() {
     Stop = make_button("Stop", "Stop", this);
     Stop->setEnabled(false);
     plot = make_button("Plot results", "plot", this);
+    copy_command = new QPushButton("Copy command line");
+    copy_command->setObjectName("copy_command");
+    copy_command->setToolTip("Puts the tarvek run command with these settings on the clipboard.");
+    load_settings = new QPushButton("Load settings of a run...");
+    load_settings->setObjectName("load_settings");
+    load_settings->setToolTip("Fills the fields from the run record <prefix>_run.txt of a run.");
 
     auto* checks = new QVBoxLayout;
     checks->addWidget(inter);
@@ -181,7 +188,10 @@ void TForm1::build_main_page() {
     buttons->addStretch();
     for (QPushButton* b : {start, Stop, plot}) buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addSpacing(checks->sizeHint().width());  // the buttons stand in the middle
+    auto* actions = new QVBoxLayout;
+    actions->addWidget(copy_command);
+    actions->addWidget(load_settings);
+    buttons->addLayout(actions);
 
     Time = make_label("Time left:", "Time");
     Step = make_label("", "Step");
@@ -261,7 +271,22 @@ void TForm1::build_options_page() {
     double_precision->setToolTip(
         "The same model in double precision: several times faster, with other rounding than "
         "the exact arithmetic. Runs use every processor available either way.");
-    (new QVBoxLayout(computation))->addWidget(double_precision);
+    threads = make_edit("threads");
+    threads->setFixedWidth(scaled(this, 59));
+    threads->setToolTip(
+        "Threads of a run (default: the processors available to it); the "
+        "results do not depend on how many.");
+    seed_field = make_edit("seed");
+    seed_field->setFixedWidth(scaled(this, 89));
+    seed_field->setToolTip(
+        "Seed of the random generator, from 0 to 4294967295; empty: from the "
+        "clock.");
+    auto* computing = new QGridLayout(computation);
+    computing->addWidget(double_precision, 0, 0, 1, 2);
+    computing->addWidget(new QLabel("Threads:"), 1, 0);
+    computing->addWidget(threads, 1, 1);
+    computing->addWidget(new QLabel("Seed:"), 2, 0);
+    computing->addWidget(seed_field, 2, 1);
 
     auto* right = new QVBoxLayout;
     right->addWidget(outfiles, 1);
@@ -288,7 +313,7 @@ void TForm1::build_help_page() {
 }
 
 void TForm1::connect_handlers() {
-    for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin})
+    for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin, threads, seed_field})
         new KeyFilter(field, [](const QString&, QChar key) { return IntEdit(key); });
     for (QLineEdit* field : {var_prop_alpha, var_prop_theta, var_prop_sigma, var_prop_p, var_alpha})
         new KeyFilter(field, FloatEdit);
@@ -302,6 +327,8 @@ void TForm1::connect_handlers() {
     connect(start, &QPushButton::clicked, this, &TForm1::startClick);
     connect(Stop, &QPushButton::clicked, this, &TForm1::StopClick);
     connect(plot, &QPushButton::clicked, this, &TForm1::plotClick);
+    connect(copy_command, &QPushButton::clicked, this, &TForm1::copyCommandClick);
+    connect(load_settings, &QPushButton::clicked, this, &TForm1::loadSettingsClick);
 }
 
 }  // namespace tarvek

@@ -1,11 +1,17 @@
 // Start, Stop, closing the window and the plotting program: the window's side
 // of a run.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <fstream>
 
 #include "app/plot_launcher.h"
 #include "app/tform1.h"
@@ -13,8 +19,61 @@
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
+#include "run/run_record.h"
 
 namespace tarvek {
+
+namespace {
+// What the window keeps between sessions: the last output folder used.
+QSettings remembered_settings() {
+    return QSettings("tarvek", "tarvek-gui");
+}
+}  // namespace
+
+QString TForm1::first_output_folder() {
+    const QString last = remembered_settings().value("outdir").toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QFileInfo current(QDir::currentPath());
+    if (current.isWritable()) return current.absoluteFilePath() + "/";
+    return QDir::homePath() + "/";
+}
+
+std::string TForm1::checked_settings(RunSettings& settings) const {
+    QString problem = read_settings(settings);
+    if (problem.isEmpty()) problem = read_proposal_settings(settings);
+    if (!problem.isEmpty()) return problem.toStdString();
+    if (std::string check = settings_problem(settings); !check.empty()) return check;
+    return proposal_problem(settings);
+}
+
+void TForm1::copyCommandClick() {
+    RunSettings settings;
+    if (const std::string problem = checked_settings(settings); !problem.empty()) {
+        dialogs.show_message(problem);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(equivalent_command(settings, fixed_seed())));
+}
+
+void TForm1::loadSettingsClick() {
+    const QString file = dialogs.open_run_record();
+    if (file.isEmpty()) return;
+    const std::string name = QFile::encodeName(file).toStdString();
+    std::ifstream in(name, std::ios::binary);
+    RunSettings settings;
+    std::string problem;
+    if (!in) {
+        problem = name + ": the file cannot be opened";
+    } else if (read_run_record(in, name, settings, problem)) {
+        const QString kept_threads = threads->text();  // a run record does not hold them
+        show_settings(settings);
+        threads->setText(kept_threads);
+        seed_field->setText(QString::number(settings.seed));
+        return;
+    }
+    dialogs.show_message(problem);
+}
 
 void TForm1::set_buttons(bool start_on, bool stop_on, bool plot_on) {
     start->setEnabled(start_on);
@@ -28,10 +87,12 @@ void TForm1::startClick() {
     set_buttons(false, true, false);
     RunSettings settings;
     const QString problem = read_settings(settings);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         dialogs.show_message(problem.toStdString());
-    else if (run_guarded(settings))
-        plot_if_results_exist();
+    } else {
+        remembered_settings().setValue("outdir", outdir->text());
+    }
+    if (problem.isEmpty() && run_guarded(settings)) plot_if_results_exist();
     set_buttons(true, false, true);
     running_ = false;
 }
@@ -42,7 +103,7 @@ void TForm1::startClick() {
 bool TForm1::run_guarded(RunSettings& settings) {
     ModelState state;
     FileOutputs outputs(settings.outdir, settings.out_file);
-    settings.seed = clock_seed();
+    if (!fixed_seed()) settings.seed = clock_seed();
     seed(generator_, settings.seed);
     seed_label->setText("Seed: " + QString::number(settings.seed));
     try {

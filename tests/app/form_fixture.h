@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -44,6 +45,7 @@ class FormTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         seed(generator, 20240611);
+        QSettings("tarvek", "tarvek-gui").clear();  // no output folder from an earlier test
         make_window();
     }
 
@@ -72,6 +74,7 @@ class FormTest : public ::testing::Test {
             },
             [this] { return picked_file; },
             [this] { return picked_folder; },
+            [this] { return picked_record; },
             [this](const QStringList& arguments) { plots.push_back(arguments); },
             [this](int status) { exit_status = status; },
             [this](const std::string& text) { messages.push_back(text); },
@@ -100,6 +103,7 @@ class FormTest : public ::testing::Test {
     bool answer_yes = true;
     QString picked_file;
     QString picked_folder;
+    QString picked_record;
     QStringList help_folders;
     QStringList questions;
     std::vector<QStringList> plots;

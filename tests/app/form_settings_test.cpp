@@ -7,6 +7,7 @@
 #include "app/form_fixture.h"
 #include "app/up_down.h"
 #include "run/run_record.h"
+#include "run/threads.h"
 
 namespace tarvek {
 namespace {
@@ -63,14 +64,24 @@ using FormSettings = FormTest;
 // What a user sees at start-up; the defaults of RunSettings, as the fields show them.
 TEST_F(FormSettings, StartsWithTheDefaults) {
     const std::pair<const char*, QString> fields[] = {
-        {"genotypes", "alleles.txt"}, {"nb_factors2", "2"},
-        {"factors", "factors.txt"},   {"outdir", QCoreApplication::applicationDirPath() + "/"},
-        {"out_file", "output"},       {"nr_out", "10000"},
-        {"interval", "20"},           {"nb_pilot", "10"},
-        {"pilot_length", "5000"},     {"burnin", "50000"},
-        {"var_prop_alpha", "0.5"},    {"var_prop_theta", "0.6"},
-        {"var_prop_sigma", "1.5"},    {"var_prop_p", "0.2"},
-        {"mean_alpha", "0.0"},        {"var_alpha", "0.1"},
+        {"genotypes", "alleles.txt"},
+        {"nb_factors2", "2"},
+        {"factors", "factors.txt"},
+        {"outdir", QDir::currentPath() + "/"},
+        {"out_file", "output"},
+        {"nr_out", "10000"},
+        {"interval", "20"},
+        {"nb_pilot", "10"},
+        {"pilot_length", "5000"},
+        {"burnin", "50000"},
+        {"var_prop_alpha", "0.5"},
+        {"var_prop_theta", "0.6"},
+        {"var_prop_sigma", "1.5"},
+        {"var_prop_p", "0.2"},
+        {"mean_alpha", "0.0"},
+        {"var_alpha", "0.1"},
+        {"seed", ""},
+        {"threads", QString::number(available_threads())},
     };
     for (const auto& [name, text] : fields) {
         EXPECT_EQ(edit(name)->text(), text) << name;
@@ -99,7 +110,7 @@ TEST_F(FormSettings, StartsWithTheDefaults) {
     ASSERT_EQ(form->read_proposal_settings(read), "");
     EXPECT_EQ(read.nb_iterations, 250000);
     EXPECT_EQ(read.pilot_total, 50000);
-    EXPECT_EQ(read.outdir, QCoreApplication::applicationDirPath().toStdString() + "/");
+    EXPECT_EQ(read.outdir, QDir::currentPath().toStdString() + "/");  // the tests' folder
     RunSettings defaults;
     defaults.outdir = read.outdir;
     std::ostringstream expected, got;

@@ -3,6 +3,11 @@
 
 #include "app/form_fixture.h"
 #include "app/gauge.h"
+#include "run/run_record.h"
+#include "run/threads.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace tarvek {
 namespace {
@@ -224,6 +229,196 @@ TEST_F(RunControl, FileThatCannotBeOpenedEndsTheProgram) {
               0u);
     EXPECT_EQ(exit_status, 1);
     EXPECT_TRUE(plots.empty());
+}
+
+// A factor count that the model cannot take is refused at Start with one
+// message, whether it is below 0 (which the up-down cannot show) or above 30.
+TEST_F(RunControl, FactorCountOutOfRangeIsRefusedAtStart) {
+    for (const char* count : {"-3", "31"}) {
+        prepare_run();
+        edit("nb_factors2")->setText(count);
+        button("start")->click();
+        ASSERT_EQ(messages.size(), 1u) << count;
+        EXPECT_EQ(messages[0],
+                  "The number of factors must be between 0 and 30 (the model number cannot "
+                  "represent more).");
+        EXPECT_EQ(result_rows(), -1) << count;
+        EXPECT_TRUE(plots.empty());
+        EXPECT_TRUE(idle());
+    }
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(RunControl, FixedSeedRepeatsTheRunAndIsRecorded) {
+    edit("seed")->setText("4294967295");
+    button("start")->click();
+    ASSERT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(label("seed_label")->text(), "Seed: 4294967295");
+    const std::string first = file_text(dir / "out.fst");
+    EXPECT_NE(file_text(dir / "out_run.txt").find("seed: 4294967295\r\n"), std::string::npos);
+
+    seed(generator, 1);  // the window's generator elsewhere: the seed alone decides
+    button("start")->click();
+    ASSERT_EQ(questions.size(), 1u);  // overwrite the results
+    EXPECT_EQ(file_text(dir / "out.fst"), first);
+}
+
+TEST_F(RunControl, SeedOutsideTheRangeIsRefusedAtStart) {
+    for (const char* typed : {"-1", "4294967296", "12a", "1.5", "+-"}) {
+        prepare_run();
+        edit("seed")->setText(typed);
+        button("start")->click();
+        ASSERT_EQ(messages.size(), 1u) << typed;
+        EXPECT_EQ(messages[0], "Seed: \"" + std::string(typed) +
+                                   "\" is not a whole number from 0 to 4294967295 (leave the "
+                                   "field empty for a seed from the clock).");
+        EXPECT_EQ(result_rows(), -1);
+        EXPECT_EQ(label("seed_label")->text(), "");
+    }
+}
+
+TEST_F(RunControl, ThreadsAreTakenFromTheirField) {
+    make_window();  // as at start-up
+    EXPECT_EQ(edit("threads")->text(), QString::number(available_threads()));
+    edit("threads")->setText("3");
+    RunSettings read;
+    EXPECT_EQ(form->read_settings(read), "");
+    EXPECT_EQ(read.threads, 3);
+
+    prepare_run();
+    edit("threads")->setText("0");
+    button("start")->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Threads: \"0\" is not a whole number of at least 1.");
+    EXPECT_EQ(result_rows(), -1);
+}
+
+class CommandLine : public RunControl {
+  protected:
+    QString copied() { return QGuiApplication::clipboard()->text(); }
+    std::string command_of_window(bool with_seed) {
+        RunSettings s;
+        EXPECT_EQ(form->read_settings(s), "");
+        EXPECT_EQ(form->read_proposal_settings(s), "");
+        return equivalent_command(s, with_seed);
+    }
+};
+
+TEST_F(CommandLine, CopiesTheCommandOfTheSettings) {
+    button("copy_command")->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(copied().toStdString(), command_of_window(false));
+    EXPECT_FALSE(copied().contains("--seed"));
+    EXPECT_TRUE(copied().contains("--sample-size 10 --interval 2"));
+
+    edit("seed")->setText("77");
+    button("copy_command")->click();
+    EXPECT_EQ(copied().toStdString(), command_of_window(true));
+    EXPECT_TRUE(copied().endsWith(" --seed 77"));
+}
+
+TEST_F(CommandLine, RefusedSettingsCopyNothingAndShowWhatStartWould) {
+    const std::function<void()> faults[] = {
+        [this] { edit("nb_factors2")->setText("-3"); },
+        [this] { edit("nr_out")->setText(""); },
+        [this] { edit("seed")->setText("x"); },
+        [this] { edit("var_prop_p")->setText("0"); },
+    };
+    for (const auto& fault : faults) {
+        prepare_run();
+        fault();
+        QGuiApplication::clipboard()->setText("before");
+        button("copy_command")->click();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string refused = messages[0];
+        EXPECT_EQ(copied(), "before");
+        button("start")->click();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], refused);
+        EXPECT_EQ(result_rows(), -1);
+    }
+}
+
+TEST_F(RunControl, OutputFolderUsedAtStartIsRememberedWhileItExists) {
+    const QString folder = path("kept") + "/";
+    std::filesystem::create_directories(dir / "kept");
+    edit("outdir")->setText(folder);
+    button("start")->click();
+    make_window();
+    EXPECT_EQ(edit("outdir")->text(), folder);
+
+    std::filesystem::remove_all(dir / "kept");
+    make_window();
+    EXPECT_EQ(edit("outdir")->text(), QDir::currentPath() + "/");  // the tests' folder is writable
+}
+
+TEST_F(RunControl, LoadsTheSettingsOfARunRecord) {
+    RunSettings s;
+    s.genotypes = "/data/lake genotypes.txt";
+    s.factors = "/data/factors.txt";
+    s.nb_factors = 3;
+    s.inter_requested = false;
+    s.RJcheck = false;
+    s.outdir = "/results/";
+    s.out_file = "lakes";
+    s.nr_out = 500;
+    s.interval = 4;
+    s.burnin = 100;
+    s.nb_pilot = 2;
+    s.pilot_length = 300;
+    s.var_prop_alpha = 0.25;
+    s.var_prop_theta = 0.75;
+    s.var_prop_sigma = 2.0;
+    s.var_prop_p = 0.1;
+    s.mean_alpha = -0.5;
+    s.var_alpha = 0.3;
+    s.pilots = true;
+    s.acct_rate = true;
+    s.allele_freq = true;
+    s.check_input = false;
+    s.precision = Precision::fast;
+    s.seed = 31337;
+    {
+        std::ofstream out(dir / "lakes_run.txt", std::ios::binary);
+        write_run_record(out, s);
+    }
+    const QString threads_before = edit("threads")->text();
+    picked_record = path("lakes_run.txt");
+    button("load_settings")->click();
+    ASSERT_TRUE(messages.empty()) << messages[0];
+
+    RunSettings read;
+    EXPECT_EQ(form->read_settings(read), "");
+    EXPECT_EQ(form->read_proposal_settings(read), "");
+    s.threads = read.threads;
+    derive_settings(s);
+    std::ostringstream expected, loaded;
+    write_run_record(expected, s);
+    write_run_record(loaded, read);
+    EXPECT_EQ(loaded.str(), expected.str());
+    EXPECT_EQ(edit("seed")->text(), "31337");
+    EXPECT_EQ(edit("threads")->text(), threads_before);
+}
+
+TEST_F(RunControl, RunRecordThatCannotBeReadIsNamedWithItsLine) {
+    write_file("bad_run.txt", "seed: 1\r\nsample-size: many\r\n");
+    picked_record = path("bad_run.txt");
+    button("load_settings")->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], path("bad_run.txt").toStdString() +
+                               ", line 2: \"many\" is not a valid value of sample-size");
+    EXPECT_EQ(edit("nr_out")->text(), "10");  // unchanged
+
+    picked_record = path("missing_run.txt");
+    button("load_settings")->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], path("missing_run.txt").toStdString() + ": the file cannot be opened");
 }
 
 }  // namespace
