@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <iostream>
 
@@ -75,6 +77,8 @@ bool save_running(tarvek::TForm1& form, const QDir& folder, const QDir& examples
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const QTemporaryDir kept_settings;  // the run started here leaves the user's settings alone
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kept_settings.path());
     QApplication::setApplicationDisplayName("Tarvek v2.0");
     if (argc != 2 && argc != 3) {
         std::cerr << "usage: tarvek-gui-screenshot FOLDER [EXAMPLES_FOLDER]\n";
