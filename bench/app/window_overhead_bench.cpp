@@ -67,6 +67,7 @@ Dialogs quiet_dialogs() {
     return Dialogs{[](const QString&) { return true; },
                    [] { return QString(); },
                    [] { return QString(); },
+                   [] { return QString(); },
                    [](const QStringList&) {},
                    [](int) {},
                    [](const std::string&) {},
