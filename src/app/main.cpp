@@ -2,13 +2,29 @@
 // shows the window and runs its message loop until it closes.
 #include <QApplication>
 #include <csignal>
+#include <cstring>
+#include <iostream>
 
 #include "app/dialogs.h"
 #include "app/tform1.h"
+#include "run/run_record.h"
 #include "run/threads.h"
 #include "sampler/mt_generator.h"
 
 int main(int argc, char** argv) {
+    // Answered before any window, so that no screen is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "tarvek-gui " << tarvek::program_version() << '\n';
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << "Usage: tarvek-gui [--version] [--help]\n"
+                         "The window of tarvek: set up, watch and stop a run, then plot its "
+                         "results.\n";
+            return 0;
+        }
+    }
     tarvek::prefer_sleeping_threads(argv);
     // A file-size limit makes a write fail with a reported error instead of killing the window.
     std::signal(SIGXFSZ, SIG_IGN);

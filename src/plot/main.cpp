@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
         std::cout << plot_usage();
         return 0;
     }
+    if (arguments.version) {
+        std::cout << "tarvek-plot " TARVEK_VERSION << '\n';
+        return 0;
+    }
     if (problem.empty() && !arguments.output.empty() &&
         figure_format(arguments.output) == FigureFormat::none) {
         std::cerr << "tarvek-plot: " << arguments.output

@@ -13,6 +13,7 @@ std::string plot_usage() {
            "  FLAG            1 or 0: the run had two factors, with or without their\n"
            "                  interaction; leave it out with any other number of factors\n"
            "  --output FILE   write the figure to FILE (.png, .svg or .pdf) and exit\n"
+           "  --version       print the version and exit\n"
            "  --              every argument after it is a file name or the flag, even\n"
            "                  one that starts with -\n";
 }
@@ -29,6 +30,8 @@ std::string parse_plot_arguments(const std::vector<std::string>& args, PlotArgum
             options = false;
         } else if (a == "-h" || a == "--help") {
             out.help = true;
+        } else if (a == "--version") {
+            out.version = true;
         } else if (a == "--output") {
             if (i + 1 == args.size()) return "--output needs a file name";
             out.output = args[++i];
@@ -40,7 +43,7 @@ std::string parse_plot_arguments(const std::vector<std::string>& args, PlotArgum
             positional.push_back(a);
         }
     }
-    if (out.help) return {};
+    if (out.help || out.version) return {};
     if (positional.size() < 2 || positional.size() > 3) {
         return "expected the results file, the factor file and an optional flag";
     }

@@ -18,6 +18,7 @@ struct PlotArguments {
     std::optional<bool> interaction;  // the flag "1" or "0" (given only with 2 factors)
     std::string output;               // --output FILE: render there and exit
     bool help = false;                // --help
+    bool version = false;             // --version
 };
 
 // "Usage: tarvek-plot ..." with what the arguments mean.

@@ -39,6 +39,11 @@ TEST(PlotArguments, WhatTheWindowPassesAndMore) {
         EXPECT_EQ(a.output, c.output) << c.args[0];
         EXPECT_FALSE(a.help) << c.args[0];
     }
+    PlotArguments version;
+    EXPECT_EQ(parse_plot_arguments({"--version"}, version), "");
+    EXPECT_TRUE(version.version);
+    EXPECT_EQ(parse_plot_arguments({"--", "--version", "b"}, version), "");
+    EXPECT_FALSE(version.version) << "after --, a file name";
     PlotArguments a;
     ASSERT_EQ(parse_plot_arguments({"--", "--output=x.png", "-h"}, a), "");
     EXPECT_EQ(a.results, "--output=x.png");
