@@ -53,7 +53,7 @@ check_zero_genotypes | 1 | /dev/zero, line 1: the file holds a NUL byte: it is n
 check_zero_factors   | 1 | /dev/zero, line 1: the file holds a NUL byte: it is not a text file | tarvek check --genotypes "$DATA/alleles.txt" --factors /dev/zero
 check_line_too_long  | 1 | g.txt, line 2: the line is longer than 67108864 characters | { echo '[loci]=1'; head -c 70000000 /dev/zero | tr '\0' 7; } >g.txt && tarvek check --genotypes g.txt --factors "$DATA/factors.txt"
 # An endless genotype file from a pipe: Ctrl-C ends the reading
-check_ctrl_c_while_reading | 130 | reading was stopped before the end of the file | mkfifo g && { yes '# a comment' | head -c 200000; echo fed >fed; yes '# a comment'; } >g 2>/dev/null & interrupt fed tarvek check --genotypes g --factors "$DATA/factors.txt"
+check_ctrl_c_while_reading | 130 | reading was stopped before the end of the file | mkfifo g || exit 2; { yes '# a comment' | head -c 200000; echo fed >fed; yes '# a comment'; } >g 2>/dev/null & interrupt fed tarvek check --genotypes g --factors "$DATA/factors.txt"
 
 # run: settings refused before anything is written
 run_interval_0            | 2 | thinning interval | with_data run --interval 0; also nothing_written
