@@ -16,6 +16,11 @@ namespace {
 size_t slot(ResultFile file) {
     return static_cast<size_t>(file);
 }
+
+int64_t file_size(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
 }  // namespace
 
 FileOutputs::FileOutputs(std::string outdir, std::string prefix)
@@ -55,6 +60,31 @@ std::ostream& FileOutputs::open(ResultFile file) {
     if (!f.buffer.open(path(file))) throw_could_not_open(path(file));
     created_[slot(file)] = true;
     return f.out;
+}
+
+std::ostream& FileOutputs::reopen(ResultFile file, int64_t length) {
+    Slot& f = files_[slot(file)];
+    f.buffer.close();
+    f.out.clear();
+    if (!f.buffer.open_at(path(file), static_cast<off_t>(length))) {
+        if (errno == EINVAL) {
+            throw CouldNotOpenFile(
+                path(file), "the file holds fewer bytes (" + std::to_string(file_size(path(file))) +
+                                ") than the run had written (" + std::to_string(length) + ")");
+        }
+        throw_could_not_open(path(file));
+    }
+    return f.out;
+}
+
+int64_t FileOutputs::length(ResultFile file) const {
+    const Slot& f = files_[slot(file)];
+    return f.buffer.is_open() ? static_cast<int64_t>(f.buffer.committed()) : -1;
+}
+
+void FileOutputs::sync(ResultFile file) {
+    Slot& f = files_[slot(file)];
+    if (f.buffer.is_open()) check(file, f.buffer.sync_to_disk());
 }
 
 bool FileOutputs::created(ResultFile file) const {

@@ -24,6 +24,9 @@ class FileOutputs : public RunOutputs {
     std::ostream& stream(ResultFile file) override;
     void end_rows(ResultFile file) override;
     void close(ResultFile file) override;
+    std::ostream& reopen(ResultFile file, int64_t length) override;
+    int64_t length(ResultFile file) const override;
+    void sync(ResultFile file) override;
 
     // Whether this run created the file (a file of the same name may be older).
     bool created(ResultFile file) const;

@@ -29,6 +29,42 @@ bool ResultFileBuf::open(const std::string& path) {
     return fd_ >= 0;
 }
 
+bool ResultFileBuf::open_at(const std::string& path, off_t length) {
+    close();
+    error_ = 0;
+    written_ = 0;
+    committed_ = 0;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    int error = 0;
+    if (size < 0) {
+        error = errno;
+    } else if (size < length) {
+        error = EINVAL;
+    } else if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) != length) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = error;
+        return false;
+    }
+    written_ = committed_ = length;
+    return true;
+}
+
+bool ResultFileBuf::sync_to_disk() {
+    if (!commit()) return false;
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
 bool ResultFileBuf::write_out() {
     const char* data = pbase();
     size_t left = static_cast<size_t>(pptr() - pbase());

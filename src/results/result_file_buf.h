@@ -22,11 +22,20 @@ class ResultFileBuf : public std::streambuf {
     // Creates the file (an old one is emptied). False with errno set when it
     // cannot be created.
     bool open(const std::string& path);
+    // Opens an existing file to go on writing it after its first `length`
+    // bytes, cutting off what follows. False with errno set when it cannot be
+    // opened or cut, or holds fewer bytes (EINVAL).
+    bool open_at(const std::string& path, off_t length);
     bool is_open() const { return fd_ >= 0; }
 
     // Writes out what is buffered, which ends with a whole row: after a later
     // failure the file is cut back to here. False once a write has failed.
     bool commit();
+    // Bytes up to the end of the last whole row committed.
+    off_t committed() const { return committed_; }
+    // Commits and asks the system to put the file on the disk. False when a
+    // write or the flush to disk failed.
+    bool sync_to_disk();
     // Commits and closes the file. False when a write or the closing failed.
     bool close();
 

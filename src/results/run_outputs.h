@@ -45,6 +45,18 @@ class RunOutputs {
     // Hands on what is written and closes the file; nothing when it is not open.
     virtual void close(ResultFile file) = 0;
 
+    // Going on with a run that was stopped: opens the file of the run to
+    // write after its first `length` bytes (what follows is cut off). Throws
+    // CouldNotOpenFile when it cannot, and when the file holds fewer bytes.
+    virtual std::ostream& reopen(ResultFile file, int64_t length);
+    // The bytes of an open file up to its last row handed on, or -1.
+    virtual int64_t length(ResultFile file) const {
+        (void)file;
+        return -1;
+    }
+    // Hands on what is written to an open file and puts it on the disk.
+    virtual void sync(ResultFile file) { end_rows(file); }
+
     // The first write, hand-on or closing that failed, if any. A file whose
     // write failed holds the whole rows handed on before; later writes to it
     // are dropped.

@@ -7,6 +7,7 @@
 
 #include "input/number_format.h"
 #include "results/pilot_report.h"
+#include "run/chain_checkpoints.h"
 #include "run/iteration.h"
 
 namespace tarvek {
@@ -77,27 +78,33 @@ void estimate_rj_proposals(ModelState& s, const double* sum_sq_alpha, double sum
     }
 }
 
-void run_pilot_phase(RunContext& run) {
+bool run_pilot_phase(RunContext& run) {
     ModelState& s = run.state;
     const RunSettings& settings = run.settings;
     RunMonitor& monitor = run.monitor;
-    if (s.nb_pilot > 0) {
-        s.mean_alpha_inter = 0;
-        for (int32_t k = 0; k < s.nb_factors; ++k) s.mean_alpha[k] = 0;
+    ChainPosition& at = run.position;
+    if (at.pilot_run == 0 && at.iteration == 0) {
+        if (s.nb_pilot > 0) {
+            s.mean_alpha_inter = 0;
+            for (int32_t k = 0; k < s.nb_factors; ++k) s.mean_alpha[k] = 0;
+        }
+        at.sum_sq_alpha.assign(static_cast<size_t>(s.nb_factors), 0.0);
+        at.sum_sq_inter = 0;
     }
-    std::vector<double> sum_sq_alpha(s.nb_factors, 0.0);
-    double sum_sq_inter = 0;
+    std::vector<double>& sum_sq_alpha = at.sum_sq_alpha;
+    double& sum_sq_inter = at.sum_sq_inter;
     bool stopped = false;
     const int64_t total = int64_t{settings.pilot_total} + settings.nb_iterations;
 
-    for (int32_t r = 0; r < s.nb_pilot && !stopped; ++r) {
-        for (int32_t i = 0; i < s.pilot_length; ++i) {
-            if (must_stop(run)) {
+    for (; at.pilot_run < s.nb_pilot && !stopped; ++at.pilot_run, at.iteration = 0) {
+        for (; at.iteration < s.pilot_length; ++at.iteration) {
+            if (stop_here(run)) {
                 stopped = true;
                 break;
             }
+            const int32_t i = at.iteration;
             s.iteration = i;
-            const int64_t d = int64_t{r} * s.pilot_length + i;
+            const int64_t d = int64_t{at.pilot_run} * s.pilot_length + i;
             run_iteration(run, d, total - d - 1, [&] {
                 monitor.process_events();
                 sweep_moves(run);
@@ -116,7 +123,7 @@ void run_pilot_phase(RunContext& run) {
         tune_proposals(s, s.inter_requested, s.pilot_length);
         reset_counters(s);
     }
-    if (!stopped && must_stop(run)) stopped = true;
+    if (!stopped && stop_here(run)) stopped = true;
 
     if (!stopped && settings.pilot_total > 0) {
         estimate_rj_proposals(s, sum_sq_alpha.data(), sum_sq_inter, settings.pilot_total);
@@ -135,6 +142,10 @@ void run_pilot_phase(RunContext& run) {
         write_pilot_report(run.outputs.open(ResultFile::pilot_report), s);
         run.outputs.close(ResultFile::pilot_report);
     }
+    if (stopped) return false;
+    at = ChainPosition{};
+    at.main_phase = true;
+    return true;
 }
 
 }  // namespace tarvek

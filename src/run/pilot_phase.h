@@ -11,9 +11,12 @@ namespace tarvek {
 
 // Runs nb_pilot pilot runs of pilot_length iterations, tuning after each,
 // then estimates the RJ proposals and writes the pilot report when asked.
-// Ends early when a stop is requested. A pilot report that cannot be created
-// throws CouldNotOpenFile.
-void run_pilot_phase(RunContext& run);
+// Starts where run.position says (the start of the pilot phase, or where a
+// checkpoint left it). Ends early when the run must stop, with run.position
+// at the iteration that did not run, and returns false; else returns true
+// with run.position at the start of the main phase. A pilot report that
+// cannot be created throws CouldNotOpenFile.
+bool run_pilot_phase(RunContext& run);
 
 // Scales each proposal setting by its factor (1.2, or 1.1 for the allele
 // frequencies) so that the acceptance rates of its moves drift into

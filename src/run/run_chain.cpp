@@ -1,6 +1,8 @@
 #include "run/run_chain.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "input/allocation_guard.h"
@@ -9,6 +11,7 @@
 #include "results/freq_row.h"
 #include "results/rate_file.h"
 #include "results/result_row.h"
+#include "run/chain_checkpoints.h"
 #include "run/iteration.h"
 #include "run/pilot_phase.h"
 #include "run/run_context.h"
@@ -94,27 +97,93 @@ bool run_arrays_fit(const ModelState& s, const RunSettings& r, RunMonitor& monit
     return false;
 }
 
-// The run from its input to its end; a file that cannot be opened throws.
-// `handed_back` is set once the run has shown its ending and handed the
-// window back.
+// Whether the results files a checkpoint recorded are still there, each
+// holding at least the bytes it had then; the problem when not. Nothing is
+// touched.
+std::string files_problem(const Checkpoint& c, RunOutputs& outputs) {
+    for (size_t f = 0; f < every_result_file.size(); ++f) {
+        if (c.length[f] < 0) continue;
+        const std::string path = outputs.path(every_result_file[f]);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec) return "Could not open file\n" + path + ": " + ec.message();
+        if (size < static_cast<uintmax_t>(c.length[f])) {
+            return path + " holds " + std::to_string(size) + " bytes, fewer than the " +
+                   std::to_string(c.length[f]) +
+                   " it held at the checkpoint: the run cannot go on from it.";
+        }
+    }
+    return {};
+}
+
+// Puts the chain where checkpoint `c` left it: its state, the generator, the
+// kept terms and the results files cut back to their length then.
+bool restore_run(RunContext& run, const Checkpoint& c) {
+    ModelState& s = run.state;
+    if (!restore_chain(s, c.chain)) {
+        run.monitor.show_message(run.checkpoints.path +
+                                 ": the checkpoint does not fit the data read from the input "
+                                 "files; it cannot be used.");
+        return false;
+    }
+    run.generator = c.generator;
+    run.position = c.position;
+    run.position.sum_sq_alpha.resize(static_cast<size_t>(s.nb_factors), 0.0);
+    // The moves carried log_lik forward; the terms are built anew from the state.
+    const ext log_lik = s.log_lik;
+    run.kept.threads = run.fast_kept.threads = run.settings.threads;
+    full_log_likelihood(run);
+    s.log_lik = log_lik;
+    for (size_t f = 0; f < every_result_file.size(); ++f)
+        if (c.length[f] >= 0) run.outputs.reopen(every_result_file[f], c.length[f]);
+    return true;
+}
+
+// The run from its input to its end, or from checkpoint `from` to its end; a
+// file that cannot be opened throws. `handed_back` is set once the run has
+// shown its ending and handed the window back.
 RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                     RunOutputs& outputs, bool& handed_back) {
+                     RunOutputs& outputs, bool& handed_back, const Checkpoint* from) {
     outputs.check_folder();
-    if (outputs.exists(ResultFile::main_results)) {
+    if (from) {
+        if (const std::string problem = files_problem(*from, outputs); !problem.empty()) {
+            monitor.show_message(problem);
+            return {RunOutcome::bad_input};
+        }
+    } else if (outputs.exists(ResultFile::main_results)) {
         if (!monitor.ask_overwrite()) return {RunOutcome::not_overwritten};
         outputs.remove(ResultFile::main_results);
     }
-    if (read_run_input(s, r, outputs, monitor) != 0) return {RunOutcome::bad_input};
+    RunContext run{s, {}, {}, r, g, monitor, outputs, {}, {}, {}};
+    if (r.checkpoint_minutes > 0 || from) {
+        if (!start_checkpoints(run)) return {RunOutcome::bad_input};
+        run.checkpoints.path = checkpoint_path(r);
+    }
+    if (from && run.checkpoints.input_hash != from->input_hash) {
+        monitor.show_message(run.checkpoints.path +
+                             ": the input files have changed since the run began (their "
+                             "contents differ); going on would mix two data sets. Start the run "
+                             "again.");
+        return {RunOutcome::bad_input};
+    }
+    // The check report of a run that goes on was written when it began.
+    RunSettings reading = r;
+    if (from) reading.check_input = false;
+    if (read_run_input(s, reading, outputs, monitor) != 0) return {RunOutcome::bad_input};
     if (outputs.write_failure()) return {RunOutcome::write_failed};
     if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
 
-    RunContext run{s, {}, {}, r, g, monitor, outputs, {}};
-    if (monitor.rates_switch()) {
-        write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
-        outputs.end_rows(ResultFile::acceptance_rates);
+    if (from) {
+        if (!restore_run(run, *from)) return {RunOutcome::bad_input};
+    } else {
+        // A checkpoint of an earlier run with these names belongs to files now replaced.
+        if (!run.checkpoints.path.empty()) std::remove(run.checkpoints.path.c_str());
+        if (monitor.rates_switch()) {
+            write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
+            outputs.end_rows(ResultFile::acceptance_rates);
+        }
+        start_chain(run);
     }
-
-    start_chain(run);
 
     start_progress(run.progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
     monitor.set_gauge(0);
@@ -122,28 +191,38 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     monitor.set_time_caption("Time left:");
     monitor.enable_plot(false);
 
-    if (!monitor.read_proposal_settings(r)) return {RunOutcome::bad_settings};
-    if (const std::string problem = proposal_problem(r); !problem.empty()) {
-        monitor.show_message(problem);
-        return {RunOutcome::bad_settings};
+    if (!from) {
+        if (!monitor.read_proposal_settings(r)) return {RunOutcome::bad_settings};
+        if (const std::string problem = proposal_problem(r); !problem.empty()) {
+            monitor.show_message(problem);
+            return {RunOutcome::bad_settings};
+        }
+        place_proposals(s, r);
+        write_run_record(outputs.open(ResultFile::run_record), r);
+        outputs.close(ResultFile::run_record);
+        if (outputs.write_failure()) return {RunOutcome::write_failed};
     }
-    place_proposals(s, r);
-    write_run_record(outputs.open(ResultFile::run_record), r);
-    outputs.close(ResultFile::run_record);
-    if (outputs.write_failure()) return {RunOutcome::write_failed};
 
-    run_pilot_phase(run);
+    bool main_phase = run.position.main_phase || run_pilot_phase(run);
     restart_refresh(run.progress, monitor);
 
-    if (!must_stop(run)) {
-        outputs.open(ResultFile::main_results);
-        if (monitor.freq_switch()) outputs.open(ResultFile::allele_frequencies);
+    if (main_phase && !must_stop(run)) {
+        if (!outputs.is_open(ResultFile::main_results)) outputs.open(ResultFile::main_results);
+        if (monitor.freq_switch() && !outputs.is_open(ResultFile::allele_frequencies))
+            outputs.open(ResultFile::allele_frequencies);
     }
     if (r.burnin > 0) monitor.set_phase_text("Burn in...");
 
-    bool sampling_reached = false;
-    for (int32_t t = 0; t < r.nb_iterations; ++t) {
-        if (must_stop(run)) break;
+    bool sampling_reached = run.position.sampling_reached;
+    if (sampling_reached) {
+        monitor.set_phase_text("Calculation...");
+        monitor.enable_plot(true);
+    }
+    for (int32_t t = main_phase ? run.position.iteration : 0; main_phase && t < r.nb_iterations;
+         ++t) {
+        run.position.iteration = t;
+        run.position.sampling_reached = sampling_reached;
+        if (stop_here(run)) break;
         s.iteration = t;
         main_iteration(run, sampling_reached);
     }
@@ -158,18 +237,23 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     if (!stopped && !failed) monitor.set_gauge(100);
     show_total_time(run.progress, monitor);
     if (failed) monitor.show_message(write_failure_text(*failure));
+    // A finished run has no use for its checkpoint.
+    if (!stopped && !failed && !run.checkpoints.path.empty())
+        std::remove(run.checkpoints.path.c_str());
     monitor.enable_start();
     handed_back = true;
     const RunOutcome outcome = failed    ? RunOutcome::write_failed
                                : stopped ? RunOutcome::stopped
                                          : RunOutcome::completed;
-    return {outcome, sampling_reached};
+    return {outcome, sampling_reached, stopped ? run.checkpoints.written : std::string()};
 }
 
 }  // namespace
 
-RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                    RunOutputs& outputs) {
+namespace {
+
+RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                RunOutputs& outputs, const Checkpoint* from) {
     release_all(s);
     RunResult result{RunOutcome::bad_settings};
     bool handed_back = false;
@@ -178,7 +262,7 @@ RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& m
     } else {
         derive_settings(r);
         try {
-            result = run_phases(s, r, g, monitor, outputs, handed_back);
+            result = run_phases(s, r, g, monitor, outputs, handed_back, from);
         } catch (const CouldNotOpenFile& e) {
             monitor.show_message(std::string(could_not_open_text) + "\n" + e.path + ": " +
                                  e.reason);
@@ -204,6 +288,18 @@ RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& m
     if (!handed_back && result.outcome != RunOutcome::could_not_open) monitor.enable_start();
     release_all(s);
     return result;
+}
+
+}  // namespace
+
+RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                    RunOutputs& outputs) {
+    return drive(s, r, g, monitor, outputs, nullptr);
+}
+
+RunResult resume_chain(ModelState& s, const Checkpoint& from, RunSettings& r, MtGenerator& g,
+                       RunMonitor& monitor, RunOutputs& outputs) {
+    return drive(s, r, g, monitor, outputs, &from);
 }
 
 }  // namespace tarvek

@@ -3,6 +3,7 @@
 
 #include "input/model_state.h"
 #include "results/run_outputs.h"
+#include "run/checkpoint.h"
 #include "run/progress.h"
 #include "run/run_monitor.h"
 #include "run/run_settings.h"
@@ -10,6 +11,16 @@
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
+
+// The checkpoints of a run.
+struct CheckpointClock {
+    int64_t interval_ms = 0;  // 0: no checkpoints
+    int64_t next_ms = 0;      // monitor clock of the next one
+    uint64_t input_hash = 0;  // of the run's input files
+    std::string path;         // where they go
+    std::string written;      // the last one written on a stop
+    bool warned = false;      // a failed checkpoint has been reported
+};
 
 struct RunContext {
     ModelState& state;            // the data and the chain
@@ -20,6 +31,8 @@ struct RunContext {
     RunMonitor& monitor;          // the window, or what stands in for it
     RunOutputs& outputs;          // the results files
     Progress progress;            // the gauge and the time left
+    ChainPosition position;       // the next iteration the chain runs
+    CheckpointClock checkpoints;  // when the next checkpoint is due
 };
 
 // Whether the run must end now: a stop was asked for, or a results file could

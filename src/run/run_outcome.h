@@ -2,6 +2,9 @@
 // to its exit code, the window to plotting the results or ending.
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace tarvek {
 
 enum class RunOutcome {
@@ -16,8 +19,13 @@ enum class RunOutcome {
 };
 
 struct RunResult {
+    RunResult() = default;
+    RunResult(RunOutcome o, bool reached = false, std::string written = {})
+        : outcome(o), sampling_reached(reached), checkpoint(std::move(written)) {}
+
     RunOutcome outcome = RunOutcome::completed;
     bool sampling_reached = false;  // an iteration above the burn-in began
+    std::string checkpoint;         // a stopped run: the checkpoint it wrote, if any
 };
 
 }  // namespace tarvek

@@ -34,6 +34,7 @@ struct RunSettings {
     uint32_t seed = 0;         // the seed the caller gave the generator, kept in the run record
     int32_t threads = 1;       // threads the moves may use; every count gives the same files
     Precision precision = Precision::extended;  // arithmetic of the likelihood
+    double checkpoint_minutes = 0;  // minutes between checkpoints; 0: none, not even on a stop
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed

@@ -1,0 +1,319 @@
+#include "run/checkpoint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <type_traits>
+
+#include "results/result_files.h"
+
+namespace tarvek {
+
+namespace {
+
+constexpr char magic[] = "TARVEK CHECKPOINT\n";
+constexpr uint32_t format_version = 1;
+
+// FNV-1a, 64 bits.
+constexpr uint64_t fnv_offset = 14695981039346656037ULL;
+void fnv(uint64_t& h, const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 1099511628211ULL;
+    }
+}
+
+class Bytes {
+  public:
+    template <typename T>
+    void put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const char* p = reinterpret_cast<const char*>(&v);
+        text.append(p, sizeof(T));
+    }
+    template <typename T>
+    void put_vector(const std::vector<T>& v) {
+        put(static_cast<uint64_t>(v.size()));
+        for (const T& x : v) put(x);
+    }
+    void put_string(const std::string& s) {
+        put(static_cast<uint64_t>(s.size()));
+        text += s;
+    }
+    std::string text;
+};
+
+class Reader {
+  public:
+    explicit Reader(const std::string& s) : text_(s) {}
+    template <typename T>
+    bool get(T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (text_.size() - at_ < sizeof(T)) return false;
+        std::memcpy(&v, text_.data() + at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    // A vector of `expected` elements (any length when expected < 0).
+    template <typename T>
+    bool get_vector(std::vector<T>& v, int64_t expected = -1) {
+        uint64_t n = 0;
+        if (!get(n) || n > (text_.size() - at_) / sizeof(T)) return false;
+        if (expected >= 0 && n != static_cast<uint64_t>(expected)) return false;
+        v.resize(n);
+        for (T& x : v)
+            if (!get(x)) return false;
+        return true;
+    }
+    bool get_string(std::string& s) {
+        uint64_t n = 0;
+        if (!get(n) || n > text_.size() - at_) return false;
+        s.assign(text_, at_, n);
+        at_ += n;
+        return true;
+    }
+    bool at_end() const { return at_ == text_.size(); }
+
+  private:
+    const std::string& text_;
+    size_t at_ = 0;
+};
+
+bool write_all(int fd, const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool hash_file(const std::string& path, uint64_t& h, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<char> piece(size_t{1} << 20);
+    uint64_t size = 0;
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        fnv(h, piece.data(), n);
+        size += n;
+    }
+    if (in.bad()) {
+        problem = "Could not read file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    fnv(h, reinterpret_cast<const char*>(&size), sizeof size);
+    return true;
+}
+
+}  // namespace
+
+std::string checkpoint_path(const RunSettings& s) {
+    return s.outdir + s.out_file + ".ckpt";
+}
+
+bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string& problem) {
+    Bytes b;
+    b.text.append(magic, sizeof magic - 1);
+    b.put(format_version);
+    b.put_string(c.version);
+    b.put_string(c.folder);
+    b.put_string(c.run_record);
+    b.put(c.input_hash);
+    const ChainPosition& at = c.position;
+    b.put(static_cast<uint8_t>(at.main_phase));
+    b.put(at.pilot_run);
+    b.put(at.iteration);
+    b.put_vector(at.sum_sq_alpha);
+    b.put(at.sum_sq_inter);
+    b.put(static_cast<uint8_t>(at.sampling_reached));
+    b.put_string(c.chain);
+    b.put(c.generator);
+    b.put(c.length);
+    uint64_t sum = fnv_offset;
+    fnv(sum, b.text.data(), b.text.size());
+    b.put(sum);
+
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        problem = temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = write_all(fd, b.text) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 && ok) ok = false;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        problem = path + ": " + std::strerror(ok ? errno : error);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool read_checkpoint(const std::string& path, Checkpoint& c, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char piece[1 << 16];
+    while (in) {
+        in.read(piece, sizeof piece);
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > (size_t{1} << 34)) break;
+    }
+    if (in.bad()) {
+        problem = "Could not read file\n" + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const size_t magic_size = sizeof magic - 1;
+    if (text.compare(0, magic_size, magic) != 0) {
+        problem = path + ": not a checkpoint of this program";
+        return false;
+    }
+    const std::string damaged = path + ": the checkpoint is damaged (";
+    if (text.size() < magic_size + sizeof(uint32_t) + sizeof(uint64_t)) {
+        problem = damaged + "it is cut short); it cannot be used";
+        return false;
+    }
+    uint64_t stored = 0;
+    std::memcpy(&stored, text.data() + text.size() - sizeof stored, sizeof stored);
+    uint64_t sum = fnv_offset;
+    fnv(sum, text.data(), text.size() - sizeof stored);
+    if (sum != stored) {
+        problem = damaged + "its check sum does not match its contents); it cannot be used";
+        return false;
+    }
+    text.resize(text.size() - sizeof stored);
+    Reader r(text);
+    std::string skip(magic_size, '\0');
+    for (char& ch : skip) r.get(ch);
+    uint32_t format = 0;
+    r.get(format);
+    if (format != format_version) {
+        problem = path + ": a checkpoint of format " + std::to_string(format) +
+                  ", which this version of the program does not read";
+        return false;
+    }
+    uint8_t main_phase = 0, sampling_reached = 0;
+    ChainPosition& at = c.position;
+    const bool ok = r.get_string(c.version) && r.get_string(c.folder) &&
+                    r.get_string(c.run_record) && r.get(c.input_hash) && r.get(main_phase) &&
+                    r.get(at.pilot_run) && r.get(at.iteration) && r.get_vector(at.sum_sq_alpha) &&
+                    r.get(at.sum_sq_inter) && r.get(sampling_reached) && r.get_string(c.chain) &&
+                    r.get(c.generator) && r.get(c.length) && r.at_end();
+    at.main_phase = main_phase != 0;
+    at.sampling_reached = sampling_reached != 0;
+    if (!ok || c.generator.next_word < 0 || c.generator.next_word > 624 || c.generator.left < 0 ||
+        c.generator.left > 624 || at.pilot_run < 0 || at.iteration < 0) {
+        problem = damaged + "its contents do not read back); it cannot be used";
+        return false;
+    }
+    return true;
+}
+
+bool input_hash(const RunSettings& s, uint64_t& hash, std::string& problem) {
+    std::vector<std::string> files;
+    if (converts(s.source)) {
+        const ConvertSettings& c = s.source;
+        for (const std::string* f : {&c.vcf, &c.genepop, &c.popmap, &c.environment})
+            if (!f->empty()) files.push_back(*f);
+    } else {
+        files.push_back(s.genotypes);
+        if (s.nb_factors > 0) files.push_back(s.factors);
+    }
+    hash = fnv_offset;
+    for (const std::string& f : files)
+        if (!hash_file(f, hash, problem)) return false;
+    return true;
+}
+
+std::string chain_bytes(const ModelState& s) {
+    Bytes b;
+    b.put(s.nb_locus);
+    b.put(s.nb_pop);
+    b.put(s.nb_factors);
+    for (const FreqLocus& f : s.allele_freq) b.put_vector(f.allele);
+    b.put_vector(s.theta);
+    b.put_vector(s.mu);
+    b.put_vector(s.acc_theta);
+    b.put(s.a0);
+    b.put_vector(s.alpha);
+    b.put(s.a_inter);
+    b.put_vector(s.alpha_included);
+    b.put(s.inter_included);
+    b.put(s.model_index);
+    b.put(s.sigma2);
+    b.put(s.log_lik);
+    b.put(s.var_prop_alpha);
+    b.put(s.var_prop_theta);
+    b.put(s.var_prop_sigma);
+    b.put(s.var_prop_p);
+    b.put_vector(s.mean_alpha);
+    b.put_vector(s.var_alpha);
+    b.put(s.mean_alpha_inter);
+    b.put(s.var_alpha_inter);
+    b.put(s.acc_a0);
+    b.put(s.acc_inter);
+    b.put_vector(s.acc_alpha);
+    b.put(s.acc_p);
+    b.put(s.acc_rj);
+    b.put(s.acc_sigma);
+    b.put(s.iteration);
+    return b.text;
+}
+
+bool restore_chain(ModelState& s, const std::string& bytes) {
+    Reader r(bytes);
+    int32_t loci = 0, pops = 0, factors = 0;
+    if (!r.get(loci) || !r.get(pops) || !r.get(factors) || loci != s.nb_locus || pops != s.nb_pop ||
+        factors != s.nb_factors)
+        return false;
+    for (FreqLocus& f : s.allele_freq)
+        if (!r.get_vector(f.allele, f.nb_alleles)) return false;
+    // Every array has the length reading the data gave it.
+    const auto n = [](const auto& v) { return static_cast<int64_t>(v.size()); };
+    return r.get_vector(s.theta, n(s.theta)) && r.get_vector(s.mu, n(s.mu)) &&
+           r.get_vector(s.acc_theta, n(s.acc_theta)) && r.get(s.a0) &&
+           r.get_vector(s.alpha, n(s.alpha)) && r.get(s.a_inter) &&
+           r.get_vector(s.alpha_included, n(s.alpha_included)) && r.get(s.inter_included) &&
+           r.get(s.model_index) && r.get(s.sigma2) && r.get(s.log_lik) && r.get(s.var_prop_alpha) &&
+           r.get(s.var_prop_theta) && r.get(s.var_prop_sigma) && r.get(s.var_prop_p) &&
+           r.get_vector(s.mean_alpha, n(s.mean_alpha)) &&
+           r.get_vector(s.var_alpha, n(s.var_alpha)) && r.get(s.mean_alpha_inter) &&
+           r.get(s.var_alpha_inter) && r.get(s.acc_a0) && r.get(s.acc_inter) &&
+           r.get_vector(s.acc_alpha, n(s.acc_alpha)) && r.get(s.acc_p) && r.get(s.acc_rj) &&
+           r.get(s.acc_sigma) && r.get(s.iteration) && r.at_end();
+}
+
+}  // namespace tarvek
