@@ -15,12 +15,13 @@ namespace {
 int run_parsed(CLI::App* check, CliOptions& check_options, CLI::App* run, CliOptions& run_options,
                CLI::App* simulate, SimulateOptions& simulate_options, CLI::App* summarize,
                SummarizeOptions& summarize_options, CLI::App* convert,
-               ConvertOptions& convert_options) {
+               ConvertOptions& convert_options, CLI::App* resume, ResumeOptions& resume_options) {
     if (check->parsed()) return check_command(check_options);
     if (run->parsed()) return run_command(run_options);
     if (simulate->parsed()) return simulate_command(simulate_options);
     if (summarize->parsed()) return summarize_command(summarize_options);
     if (convert->parsed()) return convert_command(convert_options);
+    if (resume->parsed()) return resume_command(resume_options);
     return exit_usage;
 }
 
@@ -79,6 +80,11 @@ int cli_main(int argc, char** argv) {
         "genotype file and a factor file");
     add_convert_options(*convert, convert_options);
 
+    ResumeOptions resume_options;
+    CLI::App* resume = app.add_subcommand(
+        "resume", "Go on with a run stopped by Ctrl-C, SIGTERM or a kill, from its checkpoint");
+    add_resume_options(*resume, resume_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -86,7 +92,7 @@ int cli_main(int argc, char** argv) {
     }
     return finish_output(run_parsed(check, check_options, run, run_options, simulate,
                                     simulate_options, summarize, summarize_options, convert,
-                                    convert_options));
+                                    convert_options, resume, resume_options));
 }
 
 }  // namespace tarvek

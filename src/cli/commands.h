@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_monitor.h"
 #include "cli/options.h"
 #include "input/convert_input.h"
+#include "results/file_outputs.h"
 #include "run/run_outcome.h"
 #include "simulate/simulation.h"
 
@@ -70,6 +72,12 @@ struct SummarizeOptions {
 void add_summarize_options(CLI::App& app, SummarizeOptions& options);
 int summarize_command(SummarizeOptions& options);
 
+// What the command line does when a run or a resumed run has ended: the
+// stop and checkpoint lines, the time, the files written and the summary.
+// Returns the exit code.
+int end_of_run(const RunResult& result, CliMonitor& monitor, const FileOutputs& outputs,
+               const RunSettings& settings, bool quiet);
+
 // Writes the text summary of the main results file of a finished run, with
 // the run's factors and interaction and the names of its factor file. When the
 // file cannot be summarised, writes "No summary: " and why, and returns false.
@@ -78,6 +86,17 @@ bool print_text_summary(std::ostream& out, const std::string& results_path,
 
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);
+
+// `tarvek resume CHECKPOINT`: goes on with a stopped or killed run.
+struct ResumeOptions {
+    std::string checkpoint;
+    int32_t threads = 0;  // 0: the processors available
+    double checkpoint_every = 10;
+    bool quiet = false;
+};
+
+void add_resume_options(CLI::App& app, ResumeOptions& options);
+int resume_command(ResumeOptions& options);
 
 // The exit code of a run that ended so.
 int exit_code(RunOutcome outcome);

@@ -101,6 +101,7 @@ void add_run_options(CLI::App& app, CliOptions& o) {
                    "precision, several times faster")
         ->capture_default_str()
         ->check(CLI::IsMember({"extended", "double"}));
+    add_checkpoint_option(app, o.checkpoint_every);
     app.add_flag("--force", o.force, "Overwrite an existing main results file without asking");
     app.add_flag("--quiet", o.quiet, "Print no progress and no summary");
 }
@@ -134,6 +135,14 @@ std::string run_source_problem(const RunSettings& s) {
     return "";
 }
 
+void add_checkpoint_option(CLI::App& app, double& minutes) {
+    app.add_option("--checkpoint-every", minutes,
+                   "Minutes between checkpoints <prefix>.ckpt, from which `tarvek resume` goes on "
+                   "after a kill; Ctrl-C and SIGTERM write one too. 0: no checkpoints")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1e9));
+}
+
 void finish_settings(CliOptions& o) {
     RunSettings& s = o.settings;
     s.inter_requested = !o.no_interaction && s.nb_factors == 2;
@@ -141,6 +150,7 @@ void finish_settings(CliOptions& o) {
     s.check_input = !o.no_check_input;
     s.threads = o.threads > 0 ? o.threads : available_threads();
     s.precision = o.precision == "double" ? Precision::fast : Precision::extended;
+    s.checkpoint_minutes = o.checkpoint_every;
     if (!s.outdir.empty() && s.outdir.back() != '/') s.outdir += '/';
     derive_settings(s);
 }

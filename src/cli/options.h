@@ -22,6 +22,7 @@ struct CliOptions {
     uint32_t seed = 0;
     int32_t threads = 0;                 // 0: the processors available
     std::string precision = "extended";  // "extended" or "double"
+    double checkpoint_every = 10;        // minutes between checkpoints; 0: none
 };
 
 // The options of `tarvek check`: input files, factors, output names and chain
@@ -42,6 +43,9 @@ std::string run_source_problem(const RunSettings& s);
 
 // The rest of the window's settings and the options of a run.
 void add_run_options(CLI::App& app, CliOptions& o);
+
+// --checkpoint-every MINUTES
+void add_checkpoint_option(CLI::App& app, double& minutes);
 
 // --seed N: sets `seed` and `has_seed`.
 void add_seed_option(CLI::App& app, bool& has_seed, uint32_t& seed);

@@ -5,6 +5,7 @@
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
+#include "run/run_record.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
@@ -69,13 +70,22 @@ int run_command(CliOptions& o) {
     install_stop_signals();
     ModelState state;
     const RunResult result = run_chain(state, s, generator, monitor, outputs);
+    return end_of_run(result, monitor, outputs, s, o.quiet);
+}
+
+int end_of_run(const RunResult& result, CliMonitor& monitor, const FileOutputs& outputs,
+               const RunSettings& s, bool quiet) {
     monitor.finish_line();
     const bool ran =
         result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
     if (result.outcome == RunOutcome::stopped) {
         std::cerr << "Stopped: the files hold the rows written so far.\n";
+        if (!result.checkpoint.empty()) {
+            std::cerr << "Checkpoint written: " << result.checkpoint
+                      << "\nGo on with: tarvek resume " << shell_word(result.checkpoint) << '\n';
+        }
     }
-    if (ran && !o.quiet) {
+    if (ran && !quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
         print_written_files(outputs);
         if (result.outcome == RunOutcome::completed && result.sampling_reached) {

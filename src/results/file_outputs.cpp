@@ -74,6 +74,7 @@ std::ostream& FileOutputs::reopen(ResultFile file, int64_t length) {
         }
         throw_could_not_open(path(file));
     }
+    created_[slot(file)] = true;
     return f.out;
 }
 

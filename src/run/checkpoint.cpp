@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <type_traits>
 
 #include "results/result_files.h"
+#include "run/run_record.h"
 
 namespace tarvek {
 
@@ -126,6 +128,12 @@ bool hash_file(const std::string& path, uint64_t& h, std::string& problem) {
     }
     fnv(h, reinterpret_cast<const char*>(&size), sizeof size);
     return true;
+}
+
+// `path` as seen from `folder` when it is relative.
+std::string from_folder(const std::string& folder, const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    return folder + "/" + path;
 }
 
 }  // namespace
@@ -314,6 +322,39 @@ bool restore_chain(ModelState& s, const std::string& bytes) {
            r.get(s.var_alpha_inter) && r.get(s.acc_a0) && r.get(s.acc_inter) &&
            r.get_vector(s.acc_alpha, n(s.acc_alpha)) && r.get(s.acc_p) && r.get(s.acc_rj) &&
            r.get(s.acc_sigma) && r.get(s.iteration) && r.at_end();
+}
+
+bool resume_settings(const Checkpoint& c, const std::string& path, RunSettings& s,
+                     std::string& problem) {
+    if (c.version != program_version()) {
+        problem = path + ": written by tarvek " + c.version + "; this is tarvek " +
+                  program_version() +
+                  ". A run goes on only with the version that began it: resume it with tarvek " +
+                  c.version + ", or start it again.";
+        return false;
+    }
+    std::istringstream record(c.run_record);
+    if (!read_run_record(record, path, s, problem)) {
+        problem = path + ": the settings it holds do not read back: " + problem;
+        return false;
+    }
+    s.genotypes = from_folder(c.folder, s.genotypes);
+    s.factors = from_folder(c.folder, s.factors);
+    for (std::string* f :
+         {&s.source.vcf, &s.source.genepop, &s.source.popmap, &s.source.environment})
+        *f = from_folder(c.folder, *f);
+    // The results files are where the checkpoint is, even when the folder
+    // has been moved with them.
+    const std::string name = s.out_file + ".ckpt";
+    if (path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        (path.size() == name.size() || path[path.size() - name.size() - 1] == '/')) {
+        s.outdir = path.substr(0, path.size() - name.size());
+    } else {
+        s.outdir = from_folder(c.folder, s.outdir.empty() ? "." : s.outdir);
+        if (s.outdir.back() != '/') s.outdir += '/';
+    }
+    return true;
 }
 
 }  // namespace tarvek

@@ -54,6 +54,14 @@ bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string&
 // damaged, cannot be read) when it cannot be used.
 bool read_checkpoint(const std::string& path, Checkpoint& c, std::string& problem);
 
+// The settings of the run that checkpoint `c` (read from `path`) was taken
+// of: its relative paths made absolute from the folder it was started in,
+// and its results files found beside the checkpoint, even when the folder has
+// been moved with them. False with `problem` when another version of the
+// program wrote it or the settings do not read back.
+bool resume_settings(const Checkpoint& c, const std::string& path, RunSettings& s,
+                     std::string& problem);
+
 // A hash of the contents of the run's input files (the genotype and factor
 // files, or the VCF/GENEPOP file, population map and environment table).
 // False with `problem` when one cannot be read.

@@ -22,8 +22,8 @@ std::string yes_no(bool on) {
     return on ? "yes" : "no";
 }
 
-// `text` as one shell word: unchanged when it holds only safe characters,
-// else between single quotes.
+}  // namespace
+
 std::string shell_word(const std::string& text) {
     const bool safe = !text.empty() && text.find_first_not_of(
                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -33,6 +33,8 @@ std::string shell_word(const std::string& text) {
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
+
+namespace {
 
 // The options of a run that converts a VCF or GENEPOP file.
 void add_source_options(std::vector<std::pair<std::string, std::string>>& o, const RunSettings& s) {

@@ -18,6 +18,10 @@ const char* program_version();
 // is false, its seed; arguments that a shell would split or expand are quoted.
 std::string equivalent_command(const RunSettings& s, bool with_seed = true);
 
+// `text` as one shell word: unchanged when it holds only safe characters,
+// else between single quotes.
+std::string shell_word(const std::string& text);
+
 void write_run_record(std::ostream& out, const RunSettings& s);
 
 // Reads a run record written by write_run_record into `s`: every setting it

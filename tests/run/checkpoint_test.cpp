@@ -1,0 +1,332 @@
+#include "run/checkpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "results/file_outputs.h"
+#include "run/run_chain.h"
+#include "run/run_record.h"
+#include "support/files.h"
+
+namespace tarvek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+const char* genotypes_text =
+    "Three populations\n[loci]=4\n[populations]=3\n"
+    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
+    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
+    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
+const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
+
+// Where a run is stopped: at the `after`-th stop check (from 0) made while
+// the phase text is `phase`.
+struct StopPoint {
+    std::string phase;
+    int after = 0;
+};
+
+// Writes every results file, and stops at a given point, or on its clock
+// saves a copy of the checkpoint as a kill would leave it.
+class PointMonitor : public SilentMonitor {
+  public:
+    explicit PointMonitor(std::optional<StopPoint> at) : at_(std::move(at)) {
+        rates = freq = pilots = true;
+    }
+    bool stop_requested() override {
+        if (!stop && at_ && phase_ == at_->phase && checks_++ == at_->after) stop = true;
+        if (!stop) ++all_checks;
+        return stop;
+    }
+    void set_phase_text(const std::string& text) override {
+        if (text != phase_) checks_ = 0;
+        phase_ = text;
+    }
+    // A minute passes at the given check, so that exactly one checkpoint is
+    // due then (with a run taking one every minute).
+    int64_t clock_ms() override { return all_checks >= minute_at ? 60000 : 0; }
+
+    int minute_at = 1 << 30;
+    int all_checks = 0;
+
+  private:
+    std::optional<StopPoint> at_;
+    std::string phase_;
+    int checks_ = 0;
+};
+
+using Files = std::map<std::string, std::string>;
+
+class Checkpoints : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("checkpoint_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
+        std::ofstream(dir / "factors.txt", std::ios::binary) << factors_text;
+        settings.genotypes = (dir / "alleles.txt").string();
+        settings.factors = (dir / "factors.txt").string();
+        settings.outdir = (dir / "out").string() + "/";
+        settings.out_file = "run";
+        settings.nr_out = 5;
+        settings.interval = 4;
+        settings.burnin = 10;
+        settings.nb_pilot = 2;
+        settings.pilot_length = 20;
+        settings.seed = 321;
+        settings.checkpoint_minutes = 1;
+        derive_settings(settings);
+        fs::create_directories(dir / "out");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string ckpt() const { return checkpoint_path(settings); }
+
+    RunResult run(PointMonitor& monitor) {
+        RunSettings s = settings;
+        MtGenerator generator;
+        seed(generator, s.seed);
+        ModelState state;
+        FileOutputs outputs(s.outdir, s.out_file);
+        return run_chain(state, s, generator, monitor, outputs);
+    }
+    RunResult resume(const std::string& path, PointMonitor& monitor, int32_t threads) {
+        Checkpoint c;
+        std::string problem;
+        EXPECT_TRUE(read_checkpoint(path, c, problem)) << problem;
+        RunSettings s;
+        EXPECT_TRUE(resume_settings(c, path, s, problem)) << problem;
+        s.threads = threads;
+        s.checkpoint_minutes = 1;
+        MtGenerator generator;
+        ModelState state;
+        FileOutputs outputs(s.outdir, s.out_file);
+        return resume_chain(state, c, s, generator, monitor, outputs);
+    }
+    // Every file of the output folder, by name.
+    Files files() const {
+        Files f;
+        for (const auto& entry : fs::directory_iterator(dir / "out"))
+            f[entry.path().filename().string()] = read_file(entry.path());
+        return f;
+    }
+    Files uninterrupted() {
+        PointMonitor monitor(std::nullopt);
+        EXPECT_EQ(run(monitor).outcome, RunOutcome::completed);
+        Files f = files();
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        return f;
+    }
+
+    fs::path dir;
+    RunSettings settings;
+};
+
+void expect_same_files(const Files& expected, const Files& got) {
+    ASSERT_EQ(expected.size(), got.size());
+    for (const auto& [name, text] : expected) {
+        ASSERT_TRUE(got.count(name)) << name;
+        EXPECT_TRUE(got.at(name) == text) << name << " differs";
+    }
+}
+
+TEST_F(Checkpoints, StoppedAndResumedRunsWriteTheFilesOfAnUninterruptedOne) {
+    struct Case {
+        const char* name;
+        std::vector<StopPoint> stops;
+        Precision precision = Precision::extended;
+    };
+    const Case cases[] = {
+        {"within a pilot run", {{"Pilot runs...", 7}}},
+        {"at the start of the second pilot run", {{"Pilot runs...", 20}}},
+        {"after the last pilot iteration", {{"Pilot runs...", 40}}},
+        {"in the burn-in", {{"Burn in...", 3}}},
+        {"while sampling", {{"Calculation...", 5}}},
+        {"in every phase, resumed three times",
+         {{"Pilot runs...", 5}, {"Pilot runs...", 9}, {"Burn in...", 2}, {"Calculation...", 3}}},
+        {"in double precision", {{"Pilot runs...", 12}, {"Calculation...", 4}}, Precision::fast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.precision = c.precision;
+        settings.threads = 1;
+        const Files expected = uninterrupted();
+
+        PointMonitor first(c.stops[0]);
+        RunResult result = run(first);
+        for (size_t k = 1; k <= c.stops.size(); ++k) {
+            ASSERT_EQ(result.outcome, RunOutcome::stopped);
+            ASSERT_EQ(result.checkpoint, ckpt());
+            std::optional<StopPoint> next;
+            if (k < c.stops.size()) next = c.stops[k];
+            PointMonitor monitor(next);
+            // Thread counts alternate: none of them changes the files.
+            result = resume(ckpt(), monitor, k % 2 == 1 ? 3 : 1);
+        }
+        EXPECT_EQ(result.outcome, RunOutcome::completed);
+        EXPECT_FALSE(fs::exists(ckpt())) << "a finished run leaves no checkpoint";
+        expect_same_files(expected, files());
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+    }
+}
+
+TEST_F(Checkpoints, AKilledRunGoesOnFromItsLastCheckpoint) {
+    // The run takes one checkpoint on its clock and goes on to its end; a
+    // copy of that checkpoint is what a kill would have left, with results
+    // files longer than it recorded.
+    const std::string saved = (dir / "saved.ckpt").string();
+    struct Saving : PointMonitor {
+        Saving(std::string from, std::string to)
+            : PointMonitor(std::nullopt), from_(from), to_(to) {}
+        bool stop_requested() override {
+            if (all_checks == minute_at + 1) fs::copy_file(from_, to_);
+            return PointMonitor::stop_requested();
+        }
+        std::string from_, to_;
+    };
+    const Files expected = uninterrupted();
+    bool pilot = false, burnin = false, sampling = false;
+    for (int minute_at = 30; minute_at < 110; minute_at += 9) {
+        SCOPED_TRACE(minute_at);
+        fs::remove(saved);
+        Saving monitor(ckpt(), saved);
+        monitor.minute_at = minute_at;
+        ASSERT_EQ(run(monitor).outcome, RunOutcome::completed);
+        if (!fs::exists(saved)) continue;  // the clock's minute came after the run
+        Checkpoint c;
+        std::string problem;
+        ASSERT_TRUE(read_checkpoint(saved, c, problem)) << problem;
+        const ChainPosition& at = c.position;
+        pilot |= !at.main_phase;
+        burnin |= at.main_phase && at.iteration <= settings.burnin;
+        sampling |= at.main_phase && at.iteration > settings.burnin;
+
+        fs::copy_file(saved, ckpt());
+        PointMonitor resumed(std::nullopt);
+        EXPECT_EQ(resume(ckpt(), resumed, 2).outcome, RunOutcome::completed);
+        Files got = files();
+        expect_same_files(expected, got);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+    }
+    EXPECT_TRUE(pilot && burnin && sampling) << "the kills did not fall in every phase";
+}
+
+TEST_F(Checkpoints, ARunThatCannotGoOnIsRefusedAndNothingIsTouched) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path& dir);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"input changed",
+         [](const fs::path& d) { std::ofstream(d / "alleles.txt", std::ios::app) << "\n"; },
+         "the input files have changed since the run began"},
+        {"results file cut short", [](const fs::path& d) { fs::resize_file(d / "out/run.fst", 3); },
+         "fewer than the"},
+        {"results file gone", [](const fs::path& d) { fs::remove(d / "out/run_AccRte.txt"); },
+         "Could not open file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
+        PointMonitor first(StopPoint{"Calculation...", 3});
+        ASSERT_EQ(run(first).outcome, RunOutcome::stopped);
+        c.spoil(dir);
+        const Files before = files();
+        PointMonitor monitor(std::nullopt);
+        EXPECT_EQ(resume(ckpt(), monitor, 1).outcome, RunOutcome::bad_input);
+        ASSERT_FALSE(monitor.messages.empty());
+        EXPECT_NE(monitor.messages.back().find(c.said), std::string::npos)
+            << monitor.messages.back();
+        expect_same_files(before, files());
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+    }
+}
+
+TEST_F(Checkpoints, ADamagedCheckpointOrAnotherVersionsIsRefused) {
+    PointMonitor first(StopPoint{"Burn in...", 2});
+    ASSERT_EQ(run(first).outcome, RunOutcome::stopped);
+    const std::string good = read_file(ckpt());
+    Checkpoint c;
+    std::string problem;
+    ASSERT_TRUE(read_checkpoint(ckpt(), c, problem)) << problem;
+
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* said;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    const Case cases[] = {
+        {"a byte changed", flipped, "the checkpoint is damaged"},
+        {"cut short", good.substr(0, good.size() / 2), "the checkpoint is damaged"},
+        {"empty", "", "not a checkpoint"},
+        {"another file", "[loci]=4\n", "not a checkpoint"},
+    };
+    const std::string path = (dir / "spoilt.ckpt").string();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << k.text;
+        Checkpoint read;
+        EXPECT_FALSE(read_checkpoint(path, read, problem));
+        EXPECT_NE(problem.find(k.said), std::string::npos) << problem;
+    }
+
+    c.version = "0.9";
+    ASSERT_TRUE(write_checkpoint(path, c, problem)) << problem;
+    Checkpoint old;
+    ASSERT_TRUE(read_checkpoint(path, old, problem)) << problem;
+    RunSettings s;
+    EXPECT_FALSE(resume_settings(old, path, s, problem));
+    EXPECT_NE(problem.find("written by tarvek 0.9"), std::string::npos) << problem;
+}
+
+TEST_F(Checkpoints, RelativePathsAreFoundFromTheRunsFolderAndTheResultsBesideTheCheckpoint) {
+    Checkpoint c;
+    c.version = "x";
+    c.folder = "/data/lake";
+    RunSettings s = settings;
+    s.genotypes = "alleles.txt";
+    s.factors = "/abs/factors.txt";
+    s.outdir = "results/";
+    s.out_file = "lake";
+    std::ostringstream record;
+    write_run_record(record, s);
+    c.run_record = record.str();
+    struct Case {
+        std::string path, outdir;
+    };
+    const Case cases[] = {
+        {"/moved/lake.ckpt", "/moved/"},
+        {"lake.ckpt", ""},
+        {"/data/lake/other.ckpt", "/data/lake/results/"},
+    };
+    for (const Case& k : cases) {
+        RunSettings read;
+        std::string problem;
+        c.version = program_version();
+        ASSERT_TRUE(resume_settings(c, k.path, read, problem)) << problem;
+        EXPECT_EQ(read.genotypes, "/data/lake/alleles.txt");
+        EXPECT_EQ(read.factors, "/abs/factors.txt");
+        EXPECT_EQ(read.outdir, k.outdir) << k.path;
+    }
+}
+
+}  // namespace
+}  // namespace tarvek
