@@ -76,6 +76,11 @@ int summarize_command(SummarizeOptions& options);
 bool print_text_summary(std::ostream& out, const std::string& results_path,
                         const RunSettings& settings);
 
+// The same over the main results files of several chains of one run, with
+// R-hat.
+bool print_text_summary(std::ostream& out, const std::vector<std::string>& results_paths,
+                        const RunSettings& settings);
+
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);
 
