@@ -77,6 +77,7 @@ run_chains_are_plain_runs | 0 | | short_run --seed 7 --chains 2 --threads 2 --pr
 run_chains_threads_same | 0 | | tarvek simulate --populations 40 --loci 120 --seed 3 >/dev/null && for t in 2 4; do tarvek run --genotypes simulated_genotypes.txt --factors simulated_factors.txt --sample-size 10 --interval 2 --burnin 10 --pilot-runs 1 --pilot-length 20 --no-check-input --allele-frequencies --seed 5 --chains 2 --threads $t --prefix t$t --quiet || exit 1; done && cmp t2_chain1.fst t4_chain1.fst && cmp t2_chain2.fst t4_chain2.fst && cmp t2_chain2.frq t4_chain2.frq
 run_chains_no_overwrite | 1 | lake_chain2.fst already exists | short_run --seed 7 --prefix lake_chain2 --quiet && cp lake_chain2.fst before.fst && short_run --seed 8 --chains 2 --prefix lake; also cmp lake_chain2.fst before.fst && test ! -e lake_chain1.fst
 run_chains_out_of_range | 2 | --chains | short_run --seed 7 --chains 65
+run_chains_ctrl_c    | 130 | Stopped: the files hold the rows written so far. | interrupt long_chain2.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --chains 2 --threads 2; also crlf long_chain1.fst && crlf long_chain2.fst && not_said "Posterior summary"
 run_ctrl_c           | 130 | | interrupt long.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --quiet; also crlf long.fst
 
 # run: failures found before any iteration, or while writing
