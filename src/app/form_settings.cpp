@@ -10,6 +10,7 @@
 
 #include "app/tform1.h"
 #include "app/up_down.h"
+#include "run/chain_seed.h"
 #include "run/threads.h"
 
 namespace tarvek {
@@ -127,6 +128,12 @@ QString TForm1::read_settings(RunSettings& settings) const {
         return "Threads: \"" + threads->text() + "\" is not a whole number of at least 1.";
     else
         settings.threads = *n;
+    if (const std::optional<int32_t> n = whole_number(chains->text());
+        !n || *n < 1 || *n > max_chains)
+        return "Chains: \"" + chains->text() + "\" is not a whole number from 1 to " +
+               QString::number(max_chains) + ".";
+    else
+        settings.chains = *n;
     if (fixed_seed()) {
         const std::optional<uint32_t> n = seed_number(seed_field->text());
         if (!n)
@@ -181,6 +188,7 @@ void TForm1::show_settings(const RunSettings& s) {
     check_input->setChecked(s.check_input);
     double_precision->setChecked(s.precision == Precision::fast);
     threads->setText(QString::number(s.threads));
+    chains->setText(QString::number(s.chains));
 }
 
 }  // namespace tarvek

@@ -79,6 +79,9 @@ class TForm1 : public QWidget {
     void connect_handlers();
     void set_buttons(bool start_on, bool stop_on, bool plot_on);
     bool run_guarded(RunSettings& settings);
+    // Runs settings.chains chains side by side, with files and seeds of their
+    // own; true when chain 1 has results to plot.
+    bool run_several_chains(RunSettings& settings);
     // Reads every setting, the proposal ones too, and checks them as a run
     // would; the message Start would show, or an empty text.
     std::string checked_settings(RunSettings& settings) const;
@@ -88,6 +91,10 @@ class TForm1 : public QWidget {
     // The output folder at start-up: the last one used at Start while it
     // exists, else the current folder when it may be written in, else home.
     static QString first_output_folder();
+    // The chain count at start-up: the last one used at Start, else 1.
+    static QString first_chain_count();
+    // The prefix of the files the plot shows: chain 1's with several chains.
+    QString plotted_prefix() const;
     QStringList plot_parameters() const;
     void plot_if_results_exist();
 
@@ -149,6 +156,7 @@ class TForm1 : public QWidget {
     QCheckBox* double_precision;  // "Double precision (faster)"
     QLineEdit* seed_field;        // "Seed": empty for a seed from the clock
     QLineEdit* threads;           // threads of a run
+    QLineEdit* chains;            // independent chains of a run, side by side
 
     // Help page.
     QTextEdit* help_rich;

@@ -117,6 +117,7 @@ TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
     show_settings(RunSettings{});
     outdir->setText(first_output_folder());                  // not a setting's default
     threads->setText(QString::number(available_threads()));  // as the command line has it
+    chains->setText(first_chain_count());
     monitor.drive({gauge, pilot, Time, Step, start, plot, RJcheck, acct_rate, allele_freq, pilots});
     FormCreate();
 }
@@ -276,6 +277,12 @@ void TForm1::build_options_page() {
     threads->setToolTip(
         "Threads of a run (default: the processors available to it); the "
         "results do not depend on how many.");
+    chains = make_edit("chains");
+    chains->setFixedWidth(scaled(this, 59));
+    chains->setToolTip(
+        "Independent chains run side by side, from 1 to 64, to judge convergence; with more "
+        "than 1, chain k writes its files as <prefix>_chain<k> and the run's threads are "
+        "shared out among the chains.");
     seed_field = make_edit("seed");
     seed_field->setFixedWidth(scaled(this, 89));
     seed_field->setToolTip(
@@ -285,8 +292,10 @@ void TForm1::build_options_page() {
     computing->addWidget(double_precision, 0, 0, 1, 2);
     computing->addWidget(new QLabel("Threads:"), 1, 0);
     computing->addWidget(threads, 1, 1);
-    computing->addWidget(new QLabel("Seed:"), 2, 0);
-    computing->addWidget(seed_field, 2, 1);
+    computing->addWidget(new QLabel("Chains:"), 2, 0);
+    computing->addWidget(chains, 2, 1);
+    computing->addWidget(new QLabel("Seed:"), 3, 0);
+    computing->addWidget(seed_field, 3, 1);
 
     auto* right = new QVBoxLayout;
     right->addWidget(outfiles, 1);
@@ -313,7 +322,8 @@ void TForm1::build_help_page() {
 }
 
 void TForm1::connect_handlers() {
-    for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin, threads, seed_field})
+    for (QLineEdit* field :
+         {nr_out, interval, nb_pilot, pilot_length, burnin, threads, chains, seed_field})
         new KeyFilter(field, [](const QString&, QChar key) { return IntEdit(key); });
     for (QLineEdit* field : {var_prop_alpha, var_prop_theta, var_prop_sigma, var_prop_p, var_alpha})
         new KeyFilter(field, FloatEdit);

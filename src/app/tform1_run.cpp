@@ -12,19 +12,25 @@
 #include <QPushButton>
 #include <QSettings>
 #include <fstream>
+#include <memory>
+#include <optional>
 
+#include "app/form_settings.h"
 #include "app/plot_launcher.h"
 #include "app/tform1.h"
 #include "app/up_down.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"
+#include "run/chain_seed.h"
 #include "run/run_chain.h"
+#include "run/run_chains.h"
 #include "run/run_record.h"
 
 namespace tarvek {
 
 namespace {
-// What the window keeps between sessions: the last output folder used.
+// What the window keeps between sessions: the last output folder and chain
+// count used.
 QSettings remembered_settings() {
     return QSettings("tarvek", "tarvek-gui");
 }
@@ -36,6 +42,11 @@ QString TForm1::first_output_folder() {
     const QFileInfo current(QDir::currentPath());
     if (current.isWritable()) return current.absoluteFilePath() + "/";
     return QDir::homePath() + "/";
+}
+
+QString TForm1::first_chain_count() {
+    const int32_t last = remembered_settings().value("chains", 1).toInt();
+    return QString::number(last >= 1 && last <= max_chains ? last : 1);
 }
 
 std::string TForm1::checked_settings(RunSettings& settings) const {
@@ -66,9 +77,12 @@ void TForm1::loadSettingsClick() {
     if (!in) {
         problem = name + ": the file cannot be opened";
     } else if (read_run_record(in, name, settings, problem)) {
-        const QString kept_threads = threads->text();  // a run record does not hold them
+        // A run record holds neither the threads nor the chains.
+        const QString kept_threads = threads->text();
+        const QString kept_chains = chains->text();
         show_settings(settings);
         threads->setText(kept_threads);
+        chains->setText(kept_chains);
         seed_field->setText(QString::number(settings.seed));
         return;
     }
@@ -91,6 +105,7 @@ void TForm1::startClick() {
         dialogs.show_message(problem.toStdString());
     } else {
         remembered_settings().setValue("outdir", outdir->text());
+        remembered_settings().setValue("chains", settings.chains);
     }
     if (problem.isEmpty() && run_guarded(settings)) plot_if_results_exist();
     set_buttons(true, false, true);
@@ -101,6 +116,7 @@ void TForm1::startClick() {
 // until the next run, so that the run record repeats it; a file that cannot
 // be opened ends the program, any other error is shown and the window goes on.
 bool TForm1::run_guarded(RunSettings& settings) {
+    if (settings.chains > 1) return run_several_chains(settings);
     ModelState state;
     FileOutputs outputs(settings.outdir, settings.out_file);
     if (!fixed_seed()) settings.seed = clock_seed();
@@ -118,6 +134,50 @@ bool TForm1::run_guarded(RunSettings& settings) {
     return false;
 }
 
+// The chains run on threads of their own; this thread alone drives the
+// window, through the parallel runner.
+bool TForm1::run_several_chains(RunSettings& settings) {
+    if (const QString problem = read_proposal_settings(settings); !problem.isEmpty()) {
+        dialogs.show_message(problem.toStdString());
+        return false;
+    }
+    if (!fixed_seed()) settings.seed = clock_seed();
+    seed_label->setText("Seed: " + QString::number(settings.seed) + " (" +
+                        QString::number(settings.chains) + " chains)");
+    std::vector<RunSettings> each;
+    std::vector<std::unique_ptr<FileOutputs>> outputs;
+    bool results_exist = false;
+    for (int32_t k = 1; k <= settings.chains; ++k) {
+        each.push_back(chain_settings(settings, k));
+        outputs.push_back(std::make_unique<FileOutputs>(settings.outdir, each.back().out_file));
+        results_exist = results_exist || outputs.back()->exists(ResultFile::main_results);
+    }
+    std::vector<ChainJob> jobs;
+    for (size_t k = 0; k < each.size(); ++k) {
+        jobs.push_back([&each, &outputs, k](RunMonitor& chain) {
+            MtGenerator generator;
+            seed(generator, each[k].seed);
+            ModelState state;
+            return run_chain(state, each[k], generator, chain, *outputs[k]);
+        });
+    }
+    // The runner calls the monitor once a round: each call handles the events.
+    const int calls_per_clock_read = monitor.calls_per_clock_read;
+    monitor.calls_per_clock_read = 1;
+    try {
+        const ChainsResult result = run_chains(jobs, monitor, results_exist);
+        monitor.calls_per_clock_read = calls_per_clock_read;
+        const RunOutcome outcome = result.outcome;
+        if (outcome == RunOutcome::could_not_open) dialogs.end_program(1);
+        return result.chains[0].sampling_reached && outcome != RunOutcome::write_failed &&
+               outcome != RunOutcome::out_of_memory;
+    } catch (const std::exception& e) {
+        monitor.calls_per_clock_read = calls_per_clock_read;
+        dialogs.show_message(std::string("The run ended on an error: ") + e.what());
+    }
+    return false;
+}
+
 void TForm1::StopClick() {
     if (!dialogs.ask_yes_no("Are you sure you want to stop the job ?")) return;
     set_buttons(true, false, true);  // an enabled Start is the stop request
@@ -129,8 +189,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// The files of a run with several chains are chain 1's.
+QString TForm1::plotted_prefix() const {
+    const std::optional<int32_t> n = whole_number(chains->text());
+    if (!n || *n <= 1) return out_file->text();
+    return QString::fromStdString(chain_prefix(out_file->text().toStdString(), 1));
+}
+
 QStringList TForm1::plot_parameters() const {
-    return plot_arguments(outdir->text(), out_file->text(), factors->text(),
+    return plot_arguments(outdir->text(), plotted_prefix(), factors->text(),
                           inter->isChecked() && inter->isEnabled(), nb_factors->position());
 }
 
@@ -139,7 +206,7 @@ void TForm1::plotClick() {
 }
 
 void TForm1::plot_if_results_exist() {
-    if (QFileInfo::exists(outdir->text() + out_file->text() + ".fst"))
+    if (QFileInfo::exists(outdir->text() + plotted_prefix() + ".fst"))
         dialogs.launch_plot(plot_parameters());
 }
 

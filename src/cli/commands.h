@@ -3,6 +3,7 @@
 // 130 a run stopped by Ctrl-C or SIGTERM.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/options.h"
 #include "input/convert_input.h"
 #include "results/file_outputs.h"
+#include "run/run_chains.h"
 #include "run/run_outcome.h"
 #include "simulate/simulation.h"
 
@@ -78,18 +80,30 @@ int summarize_command(SummarizeOptions& options);
 int end_of_run(const RunResult& result, CliMonitor& monitor, const FileOutputs& outputs,
                const RunSettings& settings, bool quiet);
 
+// The same for several chains run side by side (`outputs` in the chains'
+// order): the files of each chain and one summary over them all.
+int end_of_chains(const ChainsResult& result, CliMonitor& monitor,
+                  const std::vector<std::unique_ptr<FileOutputs>>& outputs,
+                  const RunSettings& settings, bool quiet);
+
 // Writes the text summary of the main results file of a finished run, with
 // the run's factors and interaction and the names of its factor file. When the
 // file cannot be summarised, writes "No summary: " and why, and returns false.
 bool print_text_summary(std::ostream& out, const std::string& results_path,
                         const RunSettings& settings);
 
+// The same over the main results files of several chains of one run, with
+// R-hat.
+bool print_text_summary(std::ostream& out, const std::vector<std::string>& results_paths,
+                        const RunSettings& settings);
+
 int check_command(CliOptions& options);
 int run_command(CliOptions& options);
 
-// `tarvek resume CHECKPOINT`: goes on with a stopped or killed run.
+// `tarvek resume CHECKPOINT...`: goes on with a stopped or killed run, or with
+// the chains of one side by side.
 struct ResumeOptions {
-    std::string checkpoint;
+    std::vector<std::string> checkpoints;
     int32_t threads = 0;  // 0: the processors available
     double checkpoint_every = 10;
     bool quiet = false;

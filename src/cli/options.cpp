@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "run/chain_seed.h"
 #include "run/threads.h"
 
 namespace tarvek {
@@ -96,6 +97,12 @@ void add_run_options(CLI::App& app, CliOptions& o) {
                    "SLURM_CPUS_PER_TASK or OMP_NUM_THREADS says so); the results do not depend "
                    "on it")
         ->check(CLI::Range(1, 1024));
+    app.add_option("--chains", s.chains,
+                   "Independent chains run side by side, each with files <prefix>_chain<k>*; "
+                   "chain k has the seed (seed + 1000003 (k - 1)) mod 2^32; each chain gets "
+                   "max(1, threads / chains) threads")
+        ->capture_default_str()
+        ->check(CLI::Range(1, max_chains));
     app.add_option("--precision", o.precision,
                    "extended: the exact arithmetic (default); double: the same model in double "
                    "precision, several times faster")

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "cli/cli_monitor.h"
@@ -7,13 +9,16 @@
 #include "results/file_outputs.h"
 #include "run/checkpoint.h"
 #include "run/run_chain.h"
+#include "run/run_chains.h"
 #include "run/run_record.h"
 #include "run/threads.h"
 
 namespace tarvek {
 
 void add_resume_options(CLI::App& app, ResumeOptions& o) {
-    app.add_option("checkpoint", o.checkpoint, "The run's checkpoint, <outdir>/<prefix>.ckpt")
+    app.add_option("checkpoints", o.checkpoints,
+                   "The run's checkpoint <outdir>/<prefix>.ckpt; or the checkpoints of its "
+                   "chains, which go on side by side")
         ->required();
     app.add_option("--threads", o.threads,
                    "Threads of the moves (default: the processors available); any count gives "
@@ -38,33 +43,56 @@ std::string where(const ChainPosition& at, const RunSettings& s) {
 }  // namespace
 
 int resume_command(ResumeOptions& o) {
-    Checkpoint c;
+    const size_t m = o.checkpoints.size();
+    std::vector<Checkpoint> from(m);
+    std::vector<RunSettings> settings(m);
     std::string problem;
-    if (!read_checkpoint(o.checkpoint, c, problem)) {
-        std::cerr << problem << '\n';
-        return exit_failure;
+    for (size_t k = 0; k < m; ++k) {
+        const std::string& path = o.checkpoints[k];
+        if (!read_checkpoint(path, from[k], problem) ||
+            !resume_settings(from[k], path, settings[k], problem)) {
+            std::cerr << problem << '\n';
+            return exit_failure;
+        }
+        RunSettings& s = settings[k];
+        const int32_t threads = o.threads > 0 ? o.threads : available_threads();
+        s.threads = std::max<int32_t>(1, threads / static_cast<int32_t>(m));
+        s.checkpoint_minutes = o.checkpoint_every;
+        derive_settings(s);
+        if (!o.quiet) {
+            std::cout << "Resuming " << path << " at the " << where(from[k].position, s)
+                      << " (seed " << s.seed << ")\n";
+        }
     }
-    RunSettings s;
-    if (!resume_settings(c, o.checkpoint, s, problem)) {
-        std::cerr << problem << '\n';
-        return exit_failure;
-    }
-    s.threads = o.threads > 0 ? o.threads : available_threads();
-    s.checkpoint_minutes = o.checkpoint_every;
-    derive_settings(s);
-
     if (!o.quiet) {
-        std::cout << "Resuming " << o.checkpoint << " at the " << where(c.position, s)
-                  << "\nSeed: " << s.seed << "\nThreads: " << s.threads
-                  << (s.precision == Precision::fast ? "\nPrecision: double" : "") << std::endl;
+        std::cout << "Threads: " << settings[0].threads * static_cast<int32_t>(m)
+                  << (m > 1 ? " (" + std::to_string(settings[0].threads) + " per chain)" : "")
+                  << (settings[0].precision == Precision::fast ? "\nPrecision: double" : "")
+                  << std::endl;
     }
-    CliMonitor monitor(s, true, o.quiet);
-    FileOutputs outputs(s.outdir, s.out_file);
     install_stop_signals();
-    ModelState state;
-    MtGenerator generator;
-    const RunResult result = resume_chain(state, c, s, generator, monitor, outputs);
-    return end_of_run(result, monitor, outputs, s, o.quiet);
+    if (m == 1) {
+        CliMonitor monitor(settings[0], true, o.quiet);
+        FileOutputs outputs(settings[0].outdir, settings[0].out_file);
+        ModelState state;
+        MtGenerator generator;
+        const RunResult result =
+            resume_chain(state, from[0], settings[0], generator, monitor, outputs);
+        return end_of_run(result, monitor, outputs, settings[0], o.quiet);
+    }
+    std::vector<std::unique_ptr<FileOutputs>> outputs;
+    std::vector<ChainJob> jobs;
+    for (size_t k = 0; k < m; ++k) {
+        outputs.push_back(std::make_unique<FileOutputs>(settings[k].outdir, settings[k].out_file));
+        jobs.push_back([&settings, &outputs, &from, k](RunMonitor& chain) {
+            MtGenerator generator;
+            ModelState state;
+            return resume_chain(state, from[k], settings[k], generator, chain, *outputs[k]);
+        });
+    }
+    CliMonitor monitor(settings[0], true, o.quiet);
+    const ChainsResult result = run_chains(jobs, monitor, false);
+    return end_of_chains(result, monitor, outputs, settings[0], o.quiet);
 }
 
 }  // namespace tarvek

@@ -93,6 +93,11 @@ int summarize_command(SummarizeOptions& o) {
 }
 
 bool print_text_summary(std::ostream& out, const std::string& results_path, const RunSettings& s) {
+    return print_text_summary(out, std::vector<std::string>{results_path}, s);
+}
+
+bool print_text_summary(std::ostream& out, const std::vector<std::string>& results_paths,
+                        const RunSettings& s) {
     std::vector<std::string> names;
     std::string unused;
     if (s.nb_factors > 0 && converts(s.source)) {
@@ -103,11 +108,18 @@ bool print_text_summary(std::ostream& out, const std::string& results_path, cons
     } else if (s.nb_factors > 0) {
         read_factor_names(s.factors, names, unused);
     }
-    std::vector<ResultsTable> chains(1);
-    const ResultsRead read =
-        read_results(results_path, {{s.nb_factors, s.inter_requested}}, chains[0]);
-    if (read.problem != ResultsProblem::none) {
-        out << "No summary: " << read.message << '\n';
+    std::vector<ResultsTable> chains(results_paths.size());
+    for (size_t i = 0; i < results_paths.size(); ++i) {
+        const ResultsRead read =
+            read_results(results_paths[i], {{s.nb_factors, s.inter_requested}}, chains[i]);
+        if (read.problem != ResultsProblem::none) {
+            out << "No summary: " << read.message << '\n';
+            return false;
+        }
+    }
+    const std::string problem = chains.size() > 1 ? chains_problem(chains) : std::string();
+    if (!problem.empty()) {
+        out << "No summary: " << problem << '\n';
         return false;
     }
     write_summary_text(out, summarize_posterior(chains, names));

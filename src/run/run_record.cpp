@@ -88,6 +88,7 @@ std::vector<std::pair<std::string, std::string>> options_of(const RunSettings& s
     if (s.allele_freq) o.push_back({"allele-frequencies", ""});
     if (!s.check_input) o.push_back({"no-check-input", ""});
     if (s.precision == Precision::fast) o.push_back({"precision", "double"});
+    if (s.chains > 1) o.push_back({"chains", std::to_string(s.chains)});
     if (with_seed) o.push_back({"seed", std::to_string(s.seed)});
     return o;
 }

@@ -14,8 +14,9 @@ namespace tarvek {
 // The version of the program, as `tarvek --version` prints it.
 const char* program_version();
 
-// The `tarvek run` command with every setting of `s` and, unless `with_seed`
-// is false, its seed; arguments that a shell would split or expand are quoted.
+// The `tarvek run` command with every setting of `s` (`--chains` when more
+// than one) and, unless `with_seed` is false, its seed; arguments that a shell
+// would split or expand are quoted.
 std::string equivalent_command(const RunSettings& s, bool with_seed = true);
 
 // `text` as one shell word: unchanged when it holds only safe characters,

@@ -33,6 +33,7 @@ struct RunSettings {
     bool check_input = true;   // write the input check report
     uint32_t seed = 0;         // the seed the caller gave the generator, kept in the run record
     int32_t threads = 1;       // threads the moves may use; every count gives the same files
+    int32_t chains = 1;        // independent chains run side by side (run/chain_seed.h)
     Precision precision = Precision::extended;  // arithmetic of the likelihood
     double checkpoint_minutes = 0;  // minutes between checkpoints; 0: none, not even on a stop
 

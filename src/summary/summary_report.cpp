@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 
 #include "input/number_format.h"
@@ -138,6 +139,59 @@ void write_quantities_text(std::ostream& out, const PosteriorSummary& s) {
     out << "  (a coefficient is summarised over the rows whose model holds its term)\n";
 }
 
+// The quantity or term the worst value belongs to, and how many others pass
+// the same bound.
+struct WorstCase {
+    std::string name;
+    double value = 0;
+    int64_t count = 0;  // every case past the bound, the worst included
+};
+
+// Keeps `name` as the worst case when `worse` says its value is worse.
+template <typename Worse>
+void count_case(WorstCase& w, const std::string& name, double value, Worse worse) {
+    if (w.count == 0 || worse(value, w.value)) {
+        w.name = name;
+        w.value = value;
+    }
+    ++w.count;
+}
+
+std::string others_text(int64_t others, const char* bound) {
+    if (others == 0) return {};
+    std::string text(1, ' ');
+    text += to_string(others);
+    text += others == 1 ? " other is " : " others are ";
+    text += bound;
+    text += " too.";
+    return text;
+}
+
+// Ends the report with one line per kind of warning: R-hat above rhat_limit,
+// effective sample size below ess_limit, each naming the worst case.
+void write_warnings_text(std::ostream& out, const PosteriorSummary& s) {
+    WorstCase rhat, ess;
+    const auto check = [&](const std::string& name, double e, double r) {
+        if (r > rhat_limit) count_case(rhat, name, r, std::greater<double>());
+        if (e < ess_limit) count_case(ess, name, e, std::less<double>());
+    };
+    for (const TermShare& t : s.terms) check("the inclusion of " + t.label, t.ess, t.rhat);
+    for (const QuantitySummary& q : s.quantities)
+        check(q.label.empty() ? q.name : q.name + " (" + q.label + ")", q.ess, q.rhat);
+    if (rhat.count == 0 && ess.count == 0) return;
+    out << '\n';
+    if (rhat.count > 0) {
+        out << "Warning: R-hat of " << rhat.name << " is " << shown_rhat(rhat.value)
+            << ", above 1.01: the chains have not converged; run longer."
+            << others_text(rhat.count - 1, "above 1.01") << '\n';
+    }
+    if (ess.count > 0) {
+        out << "Warning: the effective sample size of " << ess.name << " is " << whole(ess.value)
+            << ", below 400: the estimates are rough; run longer or thin less."
+            << others_text(ess.count - 1, "below 400") << '\n';
+    }
+}
+
 }  // namespace
 
 bool parse_summary_format(const std::string& name, SummaryFormat& format) {
@@ -174,7 +228,7 @@ void write_summary_text(std::ostream& out, const PosteriorSummary& s) {
     write_models_text(out, s);
     write_terms_text(out, s);
     write_quantities_text(out, s);
-    for (const std::string& w : s.warnings) out << "\nWarning: " << w << '\n';
+    write_warnings_text(out, s);
 }
 
 void write_summary_tsv(std::ostream& out, const PosteriorSummary& s) {

@@ -17,8 +17,10 @@ bool parse_summary_format(const std::string& name, SummaryFormat& format);
 void write_summary(std::ostream& out, const PosteriorSummary& s, SummaryFormat format);
 
 // A report for people: models with their probability and Bayes factor, terms
-// with their inclusion probability, then one line per quantity, then any
-// warnings. Numbers have 4 significant digits; "-" marks what cannot be told.
+// with their inclusion probability, then one line per quantity, then a
+// warning line for R-hat above 1.01 and one for an effective sample size below
+// 400, each naming the worst case and counting the others. Numbers have 4 significant digits; "-"
+// marks what cannot be told.
 void write_summary_text(std::ostream& out, const PosteriorSummary& s);
 
 // Columns kind, name, label, draws, probability, bayes_factor, mean, sd,

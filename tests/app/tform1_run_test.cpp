@@ -5,6 +5,7 @@
 #include "app/gauge.h"
 #include "run/run_record.h"
 #include "run/threads.h"
+#include "support/files.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -299,6 +300,67 @@ TEST_F(RunControl, ThreadsAreTakenFromTheirField) {
     EXPECT_EQ(result_rows(), -1);
 }
 
+TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndPlotChainOne) {
+    edit("seed")->setText("5");
+    edit("threads")->setText("2");
+    edit("chains")->setText("2");
+    button("start")->click();
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(control<Gauge>(*form, "gauge")->value(), 100);
+    EXPECT_EQ(label("Time")->text(), "Total time:");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.fst"));
+    for (const char* file : {"out_chain1.fst", "out_chain2.fst", "out_chain2_run.txt"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0], (QStringList{"--", path("out_chain1.fst"), path("factors.txt"), "1"}));
+
+    // Chain 1 is the run of one chain with the run's seed and its share of the threads.
+    edit("threads")->setText("1");
+    edit("chains")->setText("1");
+    edit("out_file")->setText("single");
+    button("start")->click();
+    EXPECT_EQ(testing::read_file(dir / "single.fst"), testing::read_file(dir / "out_chain1.fst"));
+
+    // The count used at Start is remembered.
+    edit("chains")->setText("3");
+    edit("out_file")->setText("three");
+    button("start")->click();
+    make_window();
+    EXPECT_EQ(edit("chains")->text(), "3");
+}
+
+TEST_F(RunControl, StopReachesEveryChain) {
+    // Chains far too long to end by themselves: Stop once every chain samples.
+    edit("nr_out")->setText("10000000");
+    edit("chains")->setText("2");
+    when([&] { return label("pilot")->text() == "Calculation..."; },
+         [&] { button("Stop")->click(); });
+    button("start")->click();
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(messages.empty());
+    for (const char* file : {"out_chain1.fst", "out_chain2.fst"}) {
+        std::ifstream in(dir / file, std::ios::binary);
+        EXPECT_TRUE(in) << file;  // sampling had begun
+        int rows = 0;
+        for (std::string line; std::getline(in, line);) ++rows;
+        EXPECT_LT(rows, 10000000) << file;
+    }
+}
+
+TEST_F(RunControl, ChainsOutsideTheRangeAreRefusedAtStart) {
+    for (const char* typed : {"0", "65", ""}) {
+        prepare_run();
+        edit("chains")->setText(typed);
+        button("start")->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0],
+                  "Chains: \"" + std::string(typed) + "\" is not a whole number from 1 to 64.");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out_chain1.fst"));
+        EXPECT_EQ(result_rows(), -1);
+    }
+}
+
 class CommandLine : public RunControl {
   protected:
     QString copied() { return QGuiApplication::clipboard()->text(); }
@@ -321,6 +383,10 @@ TEST_F(CommandLine, CopiesTheCommandOfTheSettings) {
     button("copy_command")->click();
     EXPECT_EQ(copied().toStdString(), command_of_window(true));
     EXPECT_TRUE(copied().endsWith(" --seed 77"));
+
+    edit("chains")->setText("3");
+    button("copy_command")->click();
+    EXPECT_TRUE(copied().endsWith(" --chains 3 --seed 77"));
 }
 
 TEST_F(CommandLine, RefusedSettingsCopyNothingAndShowWhatStartWould) {

@@ -70,6 +70,14 @@ run_same_seed        | 0 | | short_run --seed 7 --prefix a --allele-frequencies 
 run_quiet            | 0 | | short_run --seed 7 --quiet && rows output.fst 19 && [ ! -s "$OUTPUT" ]
 run_no_overwrite     | 1 | --force | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a; also cmp a.fst before.fst
 run_force            | 0 | | short_run --seed 7 --prefix a --quiet && cp a.fst before.fst && short_run --seed 8 --prefix a --force --quiet && rows a.fst 19 && ! cmp -s a.fst before.fst
+
+# run --chains: chain k writes <prefix>_chain<k>* with the seed (seed + 1000003 (k - 1)) mod 2^32
+run_chains           | 0 | R-hat | short_run --seed 7 --chains 2 --threads 2 --prefix lake --pilot-report && said_line "Chains: 2 \(seeds 7, 1000010\)" && said "Files written by chain 2:" && [ "$(LC_ALL=C ls | tr '\n' ' ')" = "lake_chain1.fst lake_chain1_Verif.txt lake_chain1_prop.txt lake_chain1_run.txt lake_chain2.fst lake_chain2_Verif.txt lake_chain2_prop.txt lake_chain2_run.txt " ] && rows lake_chain2.fst 19 && grep -q $'^seed: 1000010\r$' lake_chain2_run.txt && said "38 rows in 2 chains"
+run_chains_are_plain_runs | 0 | | short_run --seed 7 --chains 2 --threads 2 --prefix c --allele-frequencies --acceptance-rates --quiet && short_run --seed 7 --threads 1 --prefix p --allele-frequencies --acceptance-rates --quiet && short_run --seed 1000010 --threads 1 --prefix q --allele-frequencies --acceptance-rates --quiet && for f in .fst .frq _AccRte.txt _Verif.txt; do cmp c_chain1$f p$f && cmp c_chain2$f q$f || exit 1; done
+run_chains_threads_same | 0 | | tarvek simulate --populations 40 --loci 120 --seed 3 >/dev/null && for t in 2 4; do tarvek run --genotypes simulated_genotypes.txt --factors simulated_factors.txt --sample-size 10 --interval 2 --burnin 10 --pilot-runs 1 --pilot-length 20 --no-check-input --allele-frequencies --seed 5 --chains 2 --threads $t --prefix t$t --quiet || exit 1; done && cmp t2_chain1.fst t4_chain1.fst && cmp t2_chain2.fst t4_chain2.fst && cmp t2_chain2.frq t4_chain2.frq
+run_chains_no_overwrite | 1 | lake_chain2.fst already exists | short_run --seed 7 --prefix lake_chain2 --quiet && cp lake_chain2.fst before.fst && short_run --seed 8 --chains 2 --prefix lake; also cmp lake_chain2.fst before.fst && test ! -e lake_chain1.fst
+run_chains_out_of_range | 2 | --chains | short_run --seed 7 --chains 65
+run_chains_ctrl_c    | 130 | Stopped: the files hold the rows written so far. | interrupt long_chain2.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --chains 2 --threads 2; also crlf long_chain1.fst && crlf long_chain2.fst && not_said "Posterior summary"
 run_ctrl_c           | 130 | | interrupt long.fst with_data run --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 0 --seed 9 --prefix long --quiet; also crlf long.fst
 
 # run: failures found before any iteration, or while writing

@@ -71,11 +71,53 @@ TEST(SummaryReport, TextReadsAsAReport) {
     std::ostringstream out;
     write_summary_text(out, two_chain_summary());
     const std::string text = out.str();
-    for (const char* part : {"Posterior summary of a.fst, b.fst", "8 rows in 2 chains", "> 8",
-                             "model 1 was never visited", "R-hat", "alpha_1 (rain\tfall)",
-                             "[-2.75, -2.25]", "Warning: R-hat above", "+INF"}) {
+    for (const char* part :
+         {"Posterior summary of a.fst, b.fst", "8 rows in 2 chains", "> 8",
+          "model 1 was never visited", "R-hat", "alpha_1 (rain\tfall)", "[-2.75, -2.25]", "+INF"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
+}
+
+// The last lines of the text report that start with "Warning: ".
+std::vector<std::string> warning_lines(const PosteriorSummary& s) {
+    std::ostringstream out;
+    write_summary_text(out, s);
+    std::vector<std::string> found;
+    for (const std::string& line : split(out.str(), '\n'))
+        if (line.rfind("Warning: ", 0) == 0) found.push_back(line);
+    return found;
+}
+
+TEST(SummaryReport, TextWarnsOncePerKindNamingTheWorst) {
+    PosteriorSummary s = two_chain_summary();
+    // alpha_1: infinite R-hat, ESS 120; the only one past either bound.
+    EXPECT_EQ(warning_lines(s),
+              (std::vector<std::string>{
+                  "Warning: R-hat of alpha_1 (rain\tfall) is +INF, above 1.01: the chains have "
+                  "not converged; run longer.",
+                  "Warning: the effective sample size of alpha_1 (rain\tfall) is 120, below 400: "
+                  "the estimates are rough; run longer or thin less."}));
+
+    // Three past each bound: the worst is named, the others counted.
+    s.quantities[1].rhat = 1.05;
+    s.quantities[0].rhat = 1.2;  // a0: the worst R-hat
+    s.quantities[2].rhat = 1.011;
+    s.quantities[2].ess = 35.4;  // sigma2: the worst ESS
+    s.terms[0].ess = 300;
+    EXPECT_EQ(warning_lines(s),
+              (std::vector<std::string>{
+                  "Warning: R-hat of a0 is 1.200, above 1.01: the chains have not converged; run "
+                  "longer. 2 others are above 1.01 too.",
+                  "Warning: the effective sample size of sigma2 is 35, below 400: the estimates "
+                  "are rough; run longer or thin less. 2 others are below 400 too."}));
+
+    // Every value within its bound, or unknown: no warning.
+    for (QuantitySummary& q : s.quantities) {
+        q.rhat = q.name == "F_1" ? nan : 1.001;
+        q.ess = q.name == "F_1" ? nan : 1000;
+    }
+    s.terms[0].ess = 2000;
+    EXPECT_TRUE(warning_lines(s).empty());
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// Several chains side by side: each runs on a thread of its own with a
+// monitor of its own, while the calling thread alone talks to the caller's
+// monitor (the window's is not safe to touch from other threads).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/run_monitor.h"
+#include "run/run_outcome.h"
+
+namespace tarvek {
+
+// One chain's work: a whole run (a new one, or one taken up again) that talks
+// to the user only through the monitor it is given.
+using ChainJob = std::function<RunResult(RunMonitor&)>;
+
+struct ChainsResult {
+    std::vector<RunResult> chains;               // one per job, in the jobs' order
+    RunOutcome outcome = RunOutcome::completed;  // worst_outcome of them
+};
+
+// The outcome that speaks for several chains: a failure over a stop over a
+// completed run; of several failures, the one of the first chain that failed.
+RunOutcome worst_outcome(const std::vector<RunResult>& results);
+
+// The display a chain was last given, and whether it has ended.
+struct ChainDisplay {
+    int gauge = 0;
+    std::string phase, caption, time;
+    bool plot = false;
+    bool ended = false;
+    int ended_as = 0;  // 1 for the first chain to end, 2 for the next, ...
+};
+
+// The chain whose display stands for them all: the running chain with the
+// lowest gauge (the first of equals), or once every chain has ended, the last
+// to end. `chains` is not empty.
+size_t slowest_chain(const std::vector<ChainDisplay>& chains);
+
+// Runs every job on a thread of its own and returns when all have ended.
+// On the calling thread, about every 50 ms: handles `monitor`'s events, hands
+// a stop request of `monitor` on to every chain, shows the gauge, phase and
+// time of the slowest chain, and shows the chains' messages and warnings as
+// "Chain k: " and the text (k from 1). The plot button follows chain 1, and
+// only chain 1's input check report is handed to the user.
+//
+// When `results_exist` (a chain's main results file is there already), the
+// overwrite question is asked once, before any chain starts: No ends every
+// chain as not_overwritten without running it, and the chains' monitors give
+// the answer to their runs. The chains' switches are those of `monitor` when
+// the call begins; they read their proposal settings from the settings they
+// were given (read_proposal_settings answers true). `monitor.enable_start` is
+// called once, after the last chain. A job that throws stops the others, and
+// the first exception is thrown again once every chain has ended.
+ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor, bool results_exist);
+
+}  // namespace tarvek
