@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +43,14 @@ int32_t available_threads() {
 void prefer_sleeping_threads(char** argv) {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
     if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    // Started by its own path, so that `ps` and `pgrep` show the program's
+    // name rather than "exe".
+    std::string self(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n > 0) {
+        self.resize(static_cast<size_t>(n));
+        execv(self.c_str(), argv);
+    }
     execv("/proc/self/exe", argv);
     // Not started again: the run goes on with spinning threads.
 }
