@@ -70,7 +70,13 @@ def main():
         log.write(f"exit code {code}\n")
 
     if code != 0:
-        stopped = " (stopped: the next start resumes it)" if os.path.exists(checkpoint) else ""
+        if os.path.exists(checkpoint):
+            stopped = " (stopped: the next start resumes it"
+            if command[1] == "resume" and code != 130:
+                stopped += f"; delete {checkpoint} to start the chain afresh instead"
+            stopped += ")"
+        else:
+            stopped = ""
         print(f"{snakemake.log[0]}: {prefix} of {outdir} ended with exit code {code}{stopped}",
               file=sys.stderr)
         return code
