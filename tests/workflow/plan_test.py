@@ -13,7 +13,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1) if len(sys.argv) > 1 else "workflow/scripts")
 import plan  # noqa: E402
 
-HEADER = "kind\tname\tlabel\tdraws\tprobability\tbayes_factor\tmean\tsd\thpd_low\thpd_high\tess\trhat\n"
+HEADER = ("kind\tname\tlabel\tdraws\tprobability\tbayes_factor\tmean\tsd\thpd_low\thpd_high\t"
+          "ess\trhat\n")
 
 
 def summary_row(kind, name, probability="NA", rhat="NA", draws="100"):
@@ -129,7 +130,8 @@ analyses:
 class FactorSelection(Folder):
     def test_the_named_lines_in_the_asked_order(self):
         # [x] is too short to be a key; a key's name follows its last [.
-        source = self.write("f.txt", "Converted\r\n[aa]= 1 2\r\n[b c]= 3 4\r\n[x]= 0 1\r\n old [dd] = 5 6\r\n")
+        text = "Converted\r\n[aa]= 1 2\r\n[b c]= 3 4\r\n[x]= 0 1\r\n old [dd] = 5 6\r\n"
+        source = self.write("f.txt", text)
         target = os.path.join(self.dir, "out.txt")
         plan.select_factors(source, ["dd", "aa"], target)
         with open(target, encoding="utf-8") as f:
@@ -163,7 +165,8 @@ class AnalysesTable(Folder):
                               + summary_row("parameter", "a0", rhat="Inf", draws="9"))
 
         def analysis(name, factors, chains):
-            return plan.Analysis(name, plan.DataSet("d"), plan.FactorSet("f"), factors, 1, chains, {})
+            return plan.Analysis(name, plan.DataSet("d"), plan.FactorSet("f"), factors, 1, chains,
+                                 {})
 
         analyses = [analysis("A", ["x", "y"], 2), analysis("B", ["x"], 1),
                     analysis("C", [f"f{i}" for i in range(10)], 2)]

@@ -296,7 +296,8 @@ def read_settings(text, keys, entry, base):
         raise text.error(keys, "expected the run settings (sample_size, interval, ...)")
     for key, value in entry.items():
         if key not in RUN_KEYS:
-            raise text.error(keys + [key], "unknown key (known: " + ", ".join(sorted(RUN_KEYS)) + ")")
+            known = ", ".join(sorted(RUN_KEYS))
+            raise text.error(keys + [key], f"unknown key (known: {known})")
         if key in ("threads", "mem_mb", "runtime"):
             check_count(text, keys + [key], value, 1)
         elif key == "options":
@@ -385,13 +386,16 @@ def read_plan(config, config_path=None, basedir=None):
         ds = datasets.get(str(entry.get("dataset")))
         if ds is None:
             raise text.error(keys + ["dataset"], f"no data set named {entry.get('dataset')!r}")
-        fs_name = entry.get("factor_set", next(iter(factor_sets)) if len(factor_sets) == 1 else None)
+        only = next(iter(factor_sets)) if len(factor_sets) == 1 else None
+        fs_name = entry.get("factor_set", only)
         fs = factor_sets.get(str(fs_name))
         if fs is None:
             raise text.error(keys + ["factor_set"], f"no factor set named {fs_name!r}")
         name = safe_name(text, keys + ["name"], entry.get("name", f"{ds.name}-{fs.name}"))
         if name in analyses:
             raise text.error(keys, f"a second analysis named {name} (give it a name)")
+        if name == "analyses":
+            raise text.error(keys, "the name analyses is taken by summary/analyses.tsv")
         factors = fs.factors if fs.factors is not None else list(ds.factor_names)
         for f in factors:
             if f not in ds.factor_names:
@@ -469,7 +473,8 @@ def analysis_row(rows):
             draws = row.get("draws")
         value = number(row["rhat"])
         if value is not None and not math.isnan(value) and (rhat is None or value > rhat):
-            rhat, rhat_of = value, row["name"] if row["kind"] != "inclusion" else "inclusion_" + row["name"]
+            rhat = value
+            rhat_of = ("inclusion_" if row["kind"] == "inclusion" else "") + row["name"]
     return models, inclusions, draws, rhat, rhat_of
 
 
@@ -494,7 +499,7 @@ def write_analyses_table(analyses, summaries, target):
         all_models |= set(models)
         all_terms |= set(inclusions)
         rows.append((analysis, models, inclusions, draws, rhat, rhat_of))
-    model_columns = sorted(all_models, key=lambda n: int(n.split("_")[-1]) if n.split("_")[-1].isdigit() else 0)
+    model_columns = sorted(all_models, key=lambda n: int(n.rsplit("_", 1)[-1]))
     term_columns = sorted(all_terms, key=term_order)
     header = (["analysis", "dataset", "factor_set", "factors", "chains", "draws"] + model_columns
               + ["inclusion_" + t for t in term_columns] + ["max_rhat", "max_rhat_of"])
