@@ -37,7 +37,9 @@ def main():
 
     if os.path.exists(checkpoint):
         how = "resumed from " + checkpoint
-        command = [tarvek, "resume", checkpoint]
+        command = [tarvek, "resume", checkpoint, "--threads", threads]
+        if p.checkpoint_minutes is not None:
+            command += ["--checkpoint-every", str(p.checkpoint_minutes)]
     else:
         how = "started afresh"
         command = ([tarvek, "run"] + [str(o) for o in p.options]
@@ -46,7 +48,6 @@ def main():
         if p.checkpoint_minutes is not None and offers(tarvek, "run", "--checkpoint-every"):
             command += ["--checkpoint-every", str(p.checkpoint_minutes)]
 
-    # The program also takes its thread count from OMP_NUM_THREADS (a resumed run).
     env = dict(os.environ, OMP_NUM_THREADS=threads)
     os.makedirs(outdir, exist_ok=True)
     with open(snakemake.log[0], "a", encoding="utf-8") as log:
