@@ -18,6 +18,11 @@ struct CouldNotOpenFile : std::runtime_error {
         : std::runtime_error(could_not_open_text), path(std::move(p)), reason(std::move(r)) {}
 };
 
+// "Could not open file", then on its own line the path and the reason.
+inline std::string could_not_open_message(const std::string& path, const std::string& reason) {
+    return std::string(could_not_open_text) + "\n" + path + ": " + reason;
+}
+
 // Throws CouldNotOpenFile for `path` with the reason taken from errno.
 [[noreturn]] void throw_could_not_open(const std::string& path);
 

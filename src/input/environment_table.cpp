@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "input/could_not_open.h"
 #include "input/text_scan.h"
 
 namespace tarvek {
@@ -146,7 +147,7 @@ bool read_environment_file(const std::string& path, const std::vector<std::strin
                            std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     return read_environment_table(in, path, labels, columns, table, problem);

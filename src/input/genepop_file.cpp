@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "input/could_not_open.h"
+
 namespace tarvek {
 
 namespace {
@@ -256,7 +258,7 @@ bool read_genepop_file(const std::string& path, const Popmap* popmap, ConvertedD
                        VcfReport& report, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     return read_genepop(in, path, popmap, data, report, problem);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/could_not_open.h"
+
 namespace tarvek {
 
 namespace {
@@ -60,7 +62,7 @@ bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std:
 bool read_popmap_file(const std::string& path, Popmap& popmap, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     return read_popmap(in, path, popmap, problem);

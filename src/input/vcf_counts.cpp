@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "input/could_not_open.h"
+
 namespace tarvek {
 
 namespace {
@@ -29,7 +31,7 @@ class RecordSource {
         if (regions.empty()) {
             file_ = hts_open(path.c_str(), "r");
             if (!file_) {
-                problem = "Could not open file\n" + path + ": not readable as VCF or BCF";
+                problem = could_not_open_message(path, "not readable as VCF or BCF");
                 return false;
             }
             header_ = bcf_hdr_read(file_);
@@ -54,7 +56,7 @@ class RecordSource {
                           "its .csi or .tbi index beside it (" +
                           bcf_sr_strerror(error) + ")";
             } else {
-                problem = "Could not open file\n" + path + ": " + bcf_sr_strerror(error);
+                problem = could_not_open_message(path, bcf_sr_strerror(error));
             }
             return false;
         }

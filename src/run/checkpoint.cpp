@@ -10,6 +10,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "input/could_not_open.h"
 #include "results/result_files.h"
 #include "run/run_record.h"
 
@@ -111,7 +112,7 @@ std::string folder_of(const std::string& path) {
 bool hash_file(const std::string& path, uint64_t& h, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     std::vector<char> piece(size_t{1} << 20);
@@ -190,7 +191,7 @@ bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string&
 bool read_checkpoint(const std::string& path, Checkpoint& c, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        problem = "Could not open file\n" + path + ": " + std::strerror(errno);
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     std::string text;

@@ -2,8 +2,11 @@
 
 #include <htslib/bgzf.h>
 
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 
+#include "input/could_not_open.h"
 #include "input/number_format.h"
 
 namespace tarvek {
@@ -54,7 +57,7 @@ bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGene
                          double missing, std::string& problem) {
     BGZF* out = bgzf_open(path.c_str(), "w");
     if (!out) {
-        problem = "Could not open file\n" + path;
+        problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     const size_t nb_pop = d.counts.size();
