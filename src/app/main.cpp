@@ -1,6 +1,8 @@
 // tarvek-gui: the window. Seeds the program's random generator from the clock,
 // shows the window and runs its message loop until it closes.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvek-gui");
     QApplication::setApplicationDisplayName("Tarvek v2.0");
+    QApplication::setWindowIcon(QIcon(":/tarvek.svg"));
+    QGuiApplication::setDesktopFileName("tarvek");
 
     tarvek::MtGenerator generator;
     tarvek::seed(generator, tarvek::clock_seed());

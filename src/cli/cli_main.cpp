@@ -45,7 +45,8 @@ int cli_main(int argc, char** argv) {
 
     CLI::App app{
         "Tarvek estimates the genetic differentiation F of each population and how strongly\n"
-        "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice."};
+        "environmental factors drive it, by a Bayesian MCMC with reversible-jump model choice.",
+        "tarvek"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("tarvek ") + program_version());
     app.footer(
