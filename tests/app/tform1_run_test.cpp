@@ -1,14 +1,19 @@
 #include <functional>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "app/form_fixture.h"
 #include "app/gauge.h"
+#include "results/result_files.h"
 #include "run/run_record.h"
 #include "run/threads.h"
 #include "support/files.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace tarvek {
 namespace {
@@ -408,6 +413,80 @@ TEST_F(CommandLine, RefusedSettingsCopyNothingAndShowWhatStartWould) {
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[1], refused);
         EXPECT_EQ(result_rows(), -1);
+    }
+}
+
+// The names of the files in `folder`.
+std::set<std::string> file_names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A run of the window with a seed from the clock, repeated in a terminal by
+// the command line a new window copies once it has loaded the run record:
+// every results file the same, byte for byte.
+TEST_F(CommandLine, LoadedRunRecordRepeatsTheRunInATerminal) {
+    std::filesystem::create_directories(dir / "window");
+    std::filesystem::create_directories(dir / "terminal");
+    edit("outdir")->setText(path("window") + "/");
+    // Every results file, and settings away from their defaults, so that one
+    // the record or the command line lost would show.
+    for (const char* file : {"pilots", "acct_rate", "allele_freq", "check_input"})
+        box(file)->setChecked(true);
+    box("inter")->setChecked(false);
+    box("double_precision")->setChecked(true);
+    const std::pair<const char*, QString> typed[] = {
+        {"nr_out", "25"},  // a main phase long enough for the acceptance rates
+        {"var_prop_alpha", "0.35"}, {"var_prop_theta", "0.45"},
+        {"var_prop_sigma", "1.25"}, {"var_prop_p", "0.123456789"},
+        {"mean_alpha", "-0.2"},     {"var_alpha", "0.3"},
+        {"threads", "1"},  // the command names no threads: the results do not depend on them
+    };
+    for (const auto& [field, text] : typed) edit(field)->setText(text);
+    ASSERT_EQ(edit("seed")->text(), "");
+    button("start")->click();
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(messages.empty()) << messages[0];
+    const QString shown_seed = label("seed_label")->text();
+    form->close();
+
+    make_window();
+    picked_record = path("window/out_run.txt");
+    button("load_settings")->click();
+    ASSERT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ("Seed: " + edit("seed")->text(), shown_seed);
+    edit("outdir")->setText(path("terminal") + "/");
+    button("copy_command")->click();
+    ASSERT_TRUE(messages.empty()) << messages[0];
+
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString(TARVEK_CLI_DIR) + ":" + environment.value("PATH"));
+    terminal.setProcessEnvironment(environment);
+    terminal.setWorkingDirectory(path(""));
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start("bash", {"-c", copied()});
+    terminal.closeWriteChannel();  // a question would read the end of its input
+    ASSERT_TRUE(terminal.waitForFinished(-1)) << terminal.errorString().toStdString();
+    const std::string output = terminal.readAll().toStdString();
+    ASSERT_EQ(terminal.exitStatus(), QProcess::NormalExit) << output;
+    ASSERT_EQ(terminal.exitCode(), 0) << copied().toStdString() << "\n" << output;
+
+    EXPECT_EQ(file_names(dir / "terminal"), file_names(dir / "window"));
+    for (const ResultFile file : every_result_file) {
+        const std::string name = std::string("out") + result_suffix(file);
+        SCOPED_TRACE(name);
+        const std::string of_window = testing::read_file(dir / "window" / name);
+        std::string of_terminal = testing::read_file(dir / "terminal" / name);
+        ASSERT_FALSE(of_window.empty());
+        if (file == ResultFile::run_record) {  // which names its folder
+            const std::string folder = path("terminal").toStdString() + "/";
+            for (size_t at; (at = of_terminal.find(folder)) != std::string::npos;)
+                of_terminal.replace(at, folder.size(), path("window").toStdString() + "/");
+        }
+        EXPECT_EQ(of_terminal, of_window);
     }
 }
 
