@@ -86,6 +86,19 @@ int cli_main(int argc, char** argv) {
         "resume", "Go on with a run stopped by Ctrl-C, SIGTERM or a kill, from its checkpoint");
     add_resume_options(*resume, resume_options);
 
+    // A mistyped command is named, rather than taken for a missing one (or
+    // answered with the general help when --help follows it).
+    std::string names;
+    bool known = false;
+    for (CLI::App* command : app.get_subcommands({})) {
+        names += (names.empty() ? "" : ", ") + command->get_name();
+        known = known || (argc > 1 && command->check_name(argv[1]));
+    }
+    if (argc > 1 && argv[1][0] != '-' && !known) {
+        std::cerr << "Unknown command '" << argv[1] << "'. The commands are: " << names
+                  << ".\nRun with --help for more information.\n";
+        return exit_usage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

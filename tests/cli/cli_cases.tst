@@ -33,6 +33,7 @@ help                 | 0 | Usage:                  | tarvek --help
 run_help             | 0 | --sample-size           | tarvek run --help
 no_command           | 2 | A subcommand is required | tarvek
 unknown_option       | 2 | --no-such-option        | tarvek run --no-such-option
+unknown_command      | 2 | Unknown command 'runn'. The commands are: check, run, | tarvek runn --help
 not_a_number         | 2 | --interval              | tarvek run --interval x
 
 # check
