@@ -4,25 +4,14 @@
 
 #include <sstream>
 
+#include "converted_loci.h"
+
 namespace tarvek {
 namespace {
 
-// Each locus as "name codes | counts of population 1 | counts of population 2 ...".
+// Each locus as "name codes | counts of each population ...".
 std::vector<std::string> described(const ConvertedData& data) {
-    std::vector<std::string> loci;
-    for (const ConvertedLocus& locus : data.loci) {
-        std::string text = locus.id + ' ';
-        for (size_t a = 0; a < locus.alleles.size(); ++a) {
-            text += (a ? "," : "") + locus.alleles[a];
-        }
-        const size_t k = locus.alleles.size();
-        for (size_t j = 0; j < data.populations.size(); ++j) {
-            text += " |";
-            for (size_t a = 0; a < k; ++a) text += ' ' + std::to_string(locus.counts[j * k + a]);
-        }
-        loci.push_back(text);
-    }
-    return loci;
+    return testing::described(data, [](const ConvertedLocus& locus) { return locus.id; });
 }
 
 struct GenepopCase {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converted_loci.h"
 #include "input/popmap.h"
 #include "variant_files.h"
 
@@ -53,22 +54,10 @@ Popmap popmap() {
     return map;
 }
 
-// Each locus as "position alleles | counts of A | counts of B".
+// Each locus as "position alleles | counts of each population ...".
 std::vector<std::string> described(const ConvertedData& data) {
-    std::vector<std::string> loci;
-    for (const ConvertedLocus& locus : data.loci) {
-        std::string text = std::to_string(locus.pos) + ' ';
-        for (size_t a = 0; a < locus.alleles.size(); ++a) {
-            text += (a ? "," : "") + locus.alleles[a];
-        }
-        const size_t k = locus.alleles.size();
-        for (size_t j = 0; j < data.populations.size(); ++j) {
-            text += " |";
-            for (size_t a = 0; a < k; ++a) text += ' ' + std::to_string(locus.counts[j * k + a]);
-        }
-        loci.push_back(text);
-    }
-    return loci;
+    return testing::described(
+        data, [](const ConvertedLocus& locus) { return std::to_string(locus.pos); });
 }
 
 struct CountCase {
