@@ -106,7 +106,7 @@ std::string files_problem(const Checkpoint& c, RunOutputs& outputs) {
         const std::string path = outputs.path(every_result_file[f]);
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        if (ec) return "Could not open file\n" + path + ": " + ec.message();
+        if (ec) return could_not_open_message(path, ec.message());
         if (size < static_cast<uintmax_t>(c.length[f])) {
             return path + " holds " + std::to_string(size) + " bytes, fewer than the " +
                    std::to_string(c.length[f]) +
