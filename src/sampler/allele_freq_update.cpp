@@ -118,13 +118,12 @@ bool movable(const ModelState& s, int32_t i) {
     return s.allele_freq[i].nb_alleles >= 2;
 }
 
-// Loci per block of the threaded move: their words are drawn, their
-// partials computed on the threads, then they are decided in order.
-constexpr int32_t loci_per_block = 256;
-
+// Block by block: the words of every locus of the block are drawn in order,
+// their partials computed on the threads (each locus reads only its own
+// frequencies and terms), then they are decided in locus order.
 template <typename Real>
 void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
-    const int32_t block = std::min(s.nb_locus, loci_per_block);
+    const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
     std::vector<FreqTrial<Real>> trials(static_cast<size_t>(block));
     std::vector<Real> terms_new(static_cast<size_t>(block) * 2 * static_cast<size_t>(s.nb_pop));
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);

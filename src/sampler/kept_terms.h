@@ -35,8 +35,12 @@ struct TotalMemo {
 // one contiguous block.
 template <typename Real>
 struct KeptTermsOf {
-    int32_t threads = 1;                 // threads the moves may use (1: no threads)
-    int64_t least_work = 4096;           // the fewest (locus, population) pairs worth threads
+    int32_t threads = 1;        // threads the moves may use (1: no threads)
+    int64_t least_work = 4096;  // the fewest (locus, population) pairs worth threads
+    // Loci the allele-frequency move draws, evaluates on the threads and then
+    // decides together: few enough parallel regions that waking the threads
+    // costs little, and new terms of a few MB at most.
+    int32_t loci_per_block = 2048;
     int64_t alleles_per_pop = 0;         // sum of K_i over the loci
     std::vector<int64_t> allele_offset;  // nb_locus + 1: first slot of locus i within a population
     std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
