@@ -153,14 +153,7 @@ bool TForm1::run_several_chains(RunSettings& settings) {
         results_exist = results_exist || outputs.back()->exists(ResultFile::main_results);
     }
     std::vector<ChainJob> jobs;
-    for (size_t k = 0; k < each.size(); ++k) {
-        jobs.push_back([&each, &outputs, k](RunMonitor& chain) {
-            MtGenerator generator;
-            seed(generator, each[k].seed);
-            ModelState state;
-            return run_chain(state, each[k], generator, chain, *outputs[k]);
-        });
-    }
+    for (size_t k = 0; k < each.size(); ++k) jobs.push_back(new_chain_job(each[k], *outputs[k]));
     // The runner calls the monitor once a round: each call handles the events.
     const int calls_per_clock_read = monitor.calls_per_clock_read;
     monitor.calls_per_clock_read = 1;

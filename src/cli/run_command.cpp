@@ -56,14 +56,8 @@ int run_several_chains(const CliOptions& o, const RunSettings& s) {
     }
     CliMonitor monitor(asked, o.force, o.quiet);
     std::vector<ChainJob> jobs;
-    for (size_t k = 0; k < settings.size(); ++k) {
-        jobs.push_back([&settings, &outputs, k](RunMonitor& chain) {
-            MtGenerator generator;
-            seed(generator, settings[k].seed);
-            ModelState state;
-            return run_chain(state, settings[k], generator, chain, *outputs[k]);
-        });
-    }
+    for (size_t k = 0; k < settings.size(); ++k)
+        jobs.push_back(new_chain_job(settings[k], *outputs[k]));
     install_stop_signals();
     const ChainsResult result = run_chains(jobs, monitor, results_exist);
     return end_of_chains(result, monitor, outputs, s, o.quiet);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "run/run_chain.h"
+
 namespace tarvek {
 
 namespace {
@@ -128,6 +130,15 @@ int severity(RunOutcome outcome) {
 }
 
 }  // namespace
+
+ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs) {
+    return [&settings, &outputs](RunMonitor& monitor) {
+        MtGenerator generator;
+        seed(generator, settings.seed);
+        ModelState state;
+        return run_chain(state, settings, generator, monitor, outputs);
+    };
+}
 
 RunOutcome worst_outcome(const std::vector<RunResult>& results) {
     RunOutcome worst = RunOutcome::completed;

@@ -8,14 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "results/run_outputs.h"
 #include "run/run_monitor.h"
 #include "run/run_outcome.h"
+#include "run/run_settings.h"
 
 namespace tarvek {
 
 // One chain's work: a whole run (a new one, or one taken up again) that talks
 // to the user only through the monitor it is given.
 using ChainJob = std::function<RunResult(RunMonitor&)>;
+
+// The job of a new run of `settings`, its generator seeded with settings.seed,
+// writing to `outputs`; both must outlive the job.
+ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs);
 
 struct ChainsResult {
     std::vector<RunResult> chains;               // one per job, in the jobs' order
