@@ -12,6 +12,7 @@
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
 #include "run/run_record.h"
+#include "small_run.h"
 #include "support/files.h"
 
 namespace tarvek {
@@ -19,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-
-const char* genotypes_text =
-    "Three populations\n[loci]=4\n[populations]=3\n"
-    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
-    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
-    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
-const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
 
 // Where a run is stopped: at the `after`-th stop check (from 0) made while
 // the phase text is `phase`.
@@ -68,22 +62,10 @@ using Files = std::map<std::string, std::string>;
 class Checkpoints : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("checkpoint_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
-        std::ofstream(dir / "factors.txt", std::ios::binary) << factors_text;
-        settings.genotypes = (dir / "alleles.txt").string();
-        settings.factors = (dir / "factors.txt").string();
+        dir = testing::fresh_test_folder("checkpoint_");
+        settings = testing::small_run_in(dir);
         settings.outdir = (dir / "out").string() + "/";
         settings.out_file = "run";
-        settings.nr_out = 5;
-        settings.interval = 4;
-        settings.burnin = 10;
-        settings.nb_pilot = 2;
-        settings.pilot_length = 20;
         settings.seed = 321;
         settings.checkpoint_minutes = 1;
         derive_settings(settings);
@@ -242,7 +224,7 @@ TEST_F(Checkpoints, ARunThatCannotGoOnIsRefusedAndNothingIsTouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
+        std::ofstream(dir / "alleles.txt", std::ios::binary) << testing::small_genotypes_text;
         PointMonitor first(StopPoint{"Calculation...", 3});
         ASSERT_EQ(run(first).outcome, RunOutcome::stopped);
         c.spoil(dir);

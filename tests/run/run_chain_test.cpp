@@ -16,6 +16,7 @@
 #include "results/file_outputs.h"
 #include "run/run_record.h"
 #include "simulate/simulation.h"
+#include "small_run.h"
 #include "support/files.h"
 #include "support/memory_outputs.h"
 
@@ -23,13 +24,6 @@ namespace tarvek {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* genotypes_text =
-    "Three populations\n[loci]=4\n[populations]=3\n"
-    "[pop]=1\n1 20 3 10 6 4\n2 20 2 12 8\n3 20 2 0 20\n4 20 4 5 5 5 5\n"
-    "[pop]=2\n1 18 3 5 9 4\n2 18 2 9 9\n3 18 2 3 15\n4 18 4 1 2 3 12\n"
-    "[pop]=3\n1 22 3 2 10 10\n2 22 2 15 7\n3 22 2 11 11\n4 22 4 0 0 11 11\n";
-const char* factors_text = "[temperature]= 12.5 14.0 9.8\n[altitude]= 200 1500 850\n";
 
 using testing::read_file;
 
@@ -70,22 +64,10 @@ class StopAtMonitor : public SilentMonitor {
 class RunChain : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("run_chain_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(dir / "alleles.txt", std::ios::binary) << genotypes_text;
-        std::ofstream(dir / "factors.txt", std::ios::binary) << factors_text;
-        settings.genotypes = (dir / "alleles.txt").string();
-        settings.factors = (dir / "factors.txt").string();
+        dir = testing::fresh_test_folder("run_chain_");
+        settings = testing::small_run_in(dir);
         settings.outdir = dir.string() + "/";
         settings.out_file = "out";
-        settings.nr_out = 5;
-        settings.interval = 4;
-        settings.burnin = 10;
-        settings.nb_pilot = 2;
-        settings.pilot_length = 20;
         settings.check_input = false;
         derive_settings(settings);
         seed(generator, 12345);
