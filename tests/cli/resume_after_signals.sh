@@ -75,13 +75,18 @@ for precision in extended double; do
             # The resumed run is stopped again and resumed once more.
             (cd "$folder" && exec "$TARVEK" resume r.ckpt --threads 2 --quiet) &
             pid=$!
-            sleep_ms $((200 + RANDOM % 800))
+            sleep_ms $((100 + RANDOM % 400))
             kill -TERM "$pid" 2>/dev/null
-            wait "$pid"
-            [ -e "$folder/r.ckpt" ] || { fail "no checkpoint after the second stop"; continue; }
+            if wait "$pid"; then
+                echo "  (the resumed run ended before its signal)"
+            else
+                [ -e "$folder/r.ckpt" ] || { fail "no checkpoint after the second stop"; continue; }
+            fi
         fi
-        (cd "$folder" && "$TARVEK" resume r.ckpt --threads 3 --quiet) ||
-            { fail "resuming after $what failed"; continue; }
+        if [ -e "$folder/r.ckpt" ]; then
+            (cd "$folder" && "$TARVEK" resume r.ckpt --threads 3 --quiet) ||
+                { fail "resuming after $what failed"; continue; }
+        fi
         [ ! -e "$folder/r.ckpt" ] || fail "the finished run left its checkpoint ($what)"
         same_files "$tmp/reference-$precision" "$folder" || fail "after $what"
     done
