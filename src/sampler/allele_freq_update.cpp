@@ -43,6 +43,41 @@ void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial
     trial.u = uniform_open(g);
 }
 
+// The fast arithmetic's partials of locus i's trial: the new terms of b and q
+// of a run of populations at a time by ln_rising_batch.
+template <typename Real>
+void fast_partials(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i,
+                   FreqTrial<Real>& trial, Real* terms_new) {
+    constexpr int32_t run = 64;  // populations per batch
+    double a[2 * run];
+    int32_t x[2 * run];
+    double ln_fact[2 * run];
+    Real old_acc = 0, new_acc = 0;
+    for (int32_t first = 0; first < s.nb_pop; first += run) {
+        const int32_t count = std::min(run, s.nb_pop - first);
+        for (int32_t r = 0; r < count; ++r) {
+            const int32_t j = first + r;
+            const int64_t slot = allele_slot(t, i, j);
+            old_acc = old_acc + t.allele_term[slot + trial.b];
+            old_acc = old_acc + t.allele_term[slot + trial.q];
+            a[2 * r] = s.theta[j] * trial.new_pb;
+            a[2 * r + 1] = s.theta[j] * trial.new_pq;
+            x[2 * r] = t.count[slot + trial.b];
+            x[2 * r + 1] = t.count[slot + trial.q];
+            ln_fact[2 * r] = t.ln_fact_count[slot + trial.b];
+            ln_fact[2 * r + 1] = t.ln_fact_count[slot + trial.q];
+        }
+        Real* out = &terms_new[2 * first];
+        ln_rising_batch(a, x, out, 2 * count);
+        for (int32_t k = 0; k < 2 * count; ++k) {
+            out[k] -= ln_fact[k];
+            new_acc = new_acc + out[k];
+        }
+    }
+    trial.old_partial = old_acc;
+    trial.new_partial = new_acc;
+}
+
 // The proposal of locus i and both its partials; the new terms go to
 // `terms_new` (two per population).
 template <typename Real>
@@ -62,6 +97,10 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
     trial.prior =
         1 * (std::log(trial.new_pb) + std::log(trial.new_pq) - std::log(pb) - std::log(pq));
 
+    if constexpr (std::is_same_v<Real, double>) {
+        fast_partials(s, t, i, trial, terms_new);
+        return;
+    }
     Real old_acc = 0, new_acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const int64_t slot = allele_slot(t, i, j);

@@ -17,6 +17,7 @@
 
 #include "sampler/likelihood.h"
 #include "sampler/ln_gamma_double.h"
+#include "sampler/ln_rising_batch.h"
 
 namespace tarvek {
 
@@ -45,8 +46,9 @@ struct Arithmetic<double> {
     static double ln_factorial_of(int32_t n) { return ln_rising_d(1.0, n); }
     static double theta_part(double) { return 0; }
     static double total_part(int32_t n, double theta) { return ln_rising_d(theta, n); }
+    // The value the moves' batches give (sampler/ln_rising_batch.h).
     static double allele_term(int32_t x, double ln_fact_x, double theta, double p) {
-        return ln_rising_d(theta * p, x) - ln_fact_x;
+        return ln_rising_one(theta * p, x) - ln_fact_x;
     }
 };
 

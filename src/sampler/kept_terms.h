@@ -138,6 +138,21 @@ Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, 
     return acc;
 }
 
+// The fast arithmetic's sum of n terms, in four running sums (t mod 4) added
+// at the end: a fixed order, and four additions in flight instead of one.
+inline double sum_terms(const double* terms, int64_t n) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int64_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += terms[k];
+        s1 += terms[k + 1];
+        s2 += terms[k + 2];
+        s3 += terms[k + 3];
+    }
+    for (; k < n; ++k) s0 += terms[k];
+    return (s0 + s1) + (s2 + s3);
+}
+
 // Whether a move over `items` items of `work` (locus, population) pairs each
 // is worth spreading over the threads of `t`.
 template <typename Real>

@@ -20,9 +20,21 @@ struct ThetaTrial {
     Real new_partial = 0;  // the population partial with the proposed theta
 };
 
+// The fast arithmetic's population partial of j from its terms: the sum of
+// its population terms plus the sum of its allele terms.
+double fast_partial(const KeptTermsOf<double>& t, const double* pop, const double* allele,
+                    int32_t nb_locus) {
+    return sum_terms(pop, nb_locus) + sum_terms(allele, t.alleles_per_pop);
+}
+
 // The population partial of j under its current kept terms.
 template <typename Real>
 Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, EventPump* pump) {
+    if constexpr (std::is_same_v<Real, double>) {
+        if (pump) pump->process_events();
+        return fast_partial(t, &t.pop_term[pair_index(s, 0, j)],
+                            &t.allele_term[allele_slot(t, 0, j)], s.nb_locus);
+    }
     const Real* allele = &t.allele_term[allele_slot(t, 0, j)];
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -33,12 +45,48 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
     return acc;
 }
 
+// The fast arithmetic's population partial of j with `theta`: the allele
+// terms in batches of ln_rising_batch, then the population terms.
+double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
+                        int32_t j, double theta, EventPump* pump, double* pop_out,
+                        double* allele_out) {
+    const int64_t first_slot = allele_slot(t, 0, j);
+    const int32_t* count = &t.count[first_slot];
+    constexpr int64_t batch = 256;
+    double a[batch];
+    int64_t filled = 0, done = 0;
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        if (pump) pump->process_events();
+        const double* p = s.allele_freq[i].allele.data();
+        const int32_t K = s.allele_freq[i].nb_alleles;
+        for (int32_t k = 0; k < K; ++k) {
+            a[filled++] = theta * p[k];
+            if (filled == batch) {
+                ln_rising_batch(a, count + done, allele_out + done, batch);
+                done += batch;
+                filled = 0;
+            }
+        }
+    }
+    ln_rising_batch(a, count + done, allele_out + done, filled);
+    const double* ln_fact = &t.ln_fact_count[first_slot];
+    for (int64_t k = 0; k < t.alleles_per_pop; ++k) allele_out[k] -= ln_fact[k];
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        const int64_t pair = pair_index(s, i, j);
+        pop_out[i] = (0 + t.ln_fact_total[pair]) - ln_gamma_total(memo, t.total[pair], theta);
+    }
+    return fast_partial(t, pop_out, allele_out, s.nb_locus);
+}
+
 // The population partial of j with `theta`; its terms go to pop_out
 // (nb_locus) and allele_out (alleles_per_pop).
 template <typename Real>
 Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
                  double theta, EventPump* pump, Real* pop_out, Real* allele_out) {
     start_partial(memo);
+    if constexpr (std::is_same_v<Real, double>) {
+        return new_fast_partial(s, t, memo, j, theta, pump, pop_out, allele_out);
+    }
     const Real lg_theta = Arithmetic<Real>::theta_part(theta);
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {

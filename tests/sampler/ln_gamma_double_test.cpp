@@ -1,6 +1,7 @@
 // The double-precision ln Gamma and ln Gamma(a + x) - ln Gamma(a) against
 // long double references, over the whole range of arguments the likelihood
-// meets, each branch of ln_rising_d and the points where it changes branch.
+// meets, each branch of ln_rising_d and the points where it changes branch,
+// and the same for the batch evaluation the likelihood uses, each way.
 #include "sampler/ln_gamma_double.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "sampler/ln_rising_batch.h"
 
 namespace tarvek {
 namespace {
@@ -74,6 +77,33 @@ struct RisingRange {
     int random;  // points besides the grid of a by every count
 };
 
+using Rising = double (*)(double, int32_t);
+
+double batch_scalar_one(double a, int32_t x) {
+    double out;
+    ln_rising_batch_scalar(&a, &x, &out, 1);
+    return out;
+}
+
+double batch_vector_one(double a, int32_t x) {
+    double out;
+    ln_rising_batch_vector(&a, &x, &out, 1);
+    return out;
+}
+
+// Every way of evaluating ln Gamma(a + x) - ln Gamma(a) this processor has.
+struct RisingWay {
+    const char* name;
+    Rising f;
+};
+
+std::vector<RisingWay> rising_ways() {
+    std::vector<RisingWay> ways = {{"ln_rising_d", ln_rising_d},
+                                   {"batch, term by term", batch_scalar_one}};
+    if (ln_rising_vectorised()) ways.push_back({"batch, vector", batch_vector_one});
+    return ways;
+}
+
 TEST(LnRisingDouble, WithinItsBoundOverTheRange) {
     // Counts 1 to 8: the product; 9 to 10: the product below a = 10 and the
     // series above; from 11 on below a = 10, the product of ten factors
@@ -82,39 +112,70 @@ TEST(LnRisingDouble, WithinItsBoundOverTheRange) {
                                   {9.999, 10.001, 1, 12, 500}, {10, 1e7, 1, 12, 2000},
                                   {1e-8, 10, 11, 300, 2000},   {10, 1e7, 9, 300, 2000},
                                   {1e-3, 1e4, 300, 10000, 200}};
-    uint32_t seed = 100;
-    for (const RisingRange& r : ranges) {
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<int32_t> count(r.x_lo, r.x_hi);
-        // The grid pairs every count up to 12 with every a; wider count
-        // ranges take their counts at random.
-        for (double a : points(r.a_lo, r.a_hi, 40, 0, seed))
-            for (int32_t x = r.x_lo; x <= std::min(r.x_hi, r.x_lo + 11); ++x)
-                ASSERT_LE(error_eps(ln_rising_d(a, x), ln_rising_reference(a, x)), ln_rising_bound)
+    for (const RisingWay& way : rising_ways()) {
+        SCOPED_TRACE(way.name);
+        uint32_t seed = 100;
+        for (const RisingRange& r : ranges) {
+            std::mt19937 rng(seed);
+            std::uniform_int_distribution<int32_t> count(r.x_lo, r.x_hi);
+            // The grid pairs every count up to 12 with every a; wider count
+            // ranges take their counts at random.
+            for (double a : points(r.a_lo, r.a_hi, 40, 0, seed))
+                for (int32_t x = r.x_lo; x <= std::min(r.x_hi, r.x_lo + 11); ++x)
+                    ASSERT_LE(error_eps(way.f(a, x), ln_rising_reference(a, x)), ln_rising_bound)
+                        << "a " << a << " x " << x;
+            for (double a : points(r.a_lo, r.a_hi, 2, r.random, seed + 1)) {
+                const int32_t x = count(rng);
+                ASSERT_LE(error_eps(way.f(a, x), ln_rising_reference(a, x)), ln_rising_bound)
                     << "a " << a << " x " << x;
-        for (double a : points(r.a_lo, r.a_hi, 2, r.random, seed + 1)) {
-            const int32_t x = count(rng);
-            ASSERT_LE(error_eps(ln_rising_d(a, x), ln_rising_reference(a, x)), ln_rising_bound)
-                << "a " << a << " x " << x;
+            }
+            seed += 2;
         }
-        seed += 2;
     }
 }
 
 TEST(LnRisingDouble, EdgeCases) {
-    // No factors: exactly 0, as an allele term of count 0 must be.
-    EXPECT_EQ(ln_rising_d(0.3, 0), 0);
-    EXPECT_EQ(ln_rising_d(1e6, 0), 0);
-    EXPECT_EQ(ln_rising_d(2.5, -1), 0);
-    EXPECT_EQ(ln_rising_d(1, 1), 0);
-    EXPECT_EQ(ln_rising_d(0.25, 1), std::log(0.25));
-    // From a = 1 the rising product is n!.
-    for (int32_t n : {2, 8, 9, 10, 11, 100, 5000})
-        EXPECT_LE(error_eps(ln_rising_d(1, n), ln_gamma_reference(n + 1.0L)), ln_rising_bound)
-            << "n " << n;
-    // Two ln Gamma of 1.3e7 would differ from it by about 1e-9.
-    const double a = 1e6;
-    EXPECT_LE(error_eps(ln_rising_d(a, 37), ln_rising_reference(a, 37)), ln_rising_bound);
+    for (const RisingWay& way : rising_ways()) {
+        SCOPED_TRACE(way.name);
+        const Rising ln_rising = way.f;
+        // No factors: exactly 0, as an allele term of count 0 must be.
+        EXPECT_EQ(ln_rising(0.3, 0), 0);
+        EXPECT_EQ(ln_rising(1e6, 0), 0);
+        EXPECT_EQ(ln_rising(2.5, -1), 0);
+        EXPECT_EQ(ln_rising(1, 1), 0);
+        EXPECT_EQ(ln_rising(0.25, 1), std::log(0.25));
+        // From a = 1 the rising product is n!.
+        for (int32_t n : {2, 8, 9, 10, 11, 100, 5000})
+            EXPECT_LE(error_eps(ln_rising(1, n), ln_gamma_reference(n + 1.0L)), ln_rising_bound)
+                << "n " << n;
+        // Two ln Gamma of 1.3e7 would differ from it by about 1e-9.
+        const double a = 1e6;
+        EXPECT_LE(error_eps(ln_rising(a, 37), ln_rising_reference(a, 37)), ln_rising_bound);
+    }
+}
+
+// A term's value does not depend on the terms batched with it: each term of
+// batches of every length, mixing every branch, zero counts and the
+// padded last group, equals the term evaluated alone.
+TEST(LnRisingBatch, EachTermAsAlone) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ln_a(std::log(1e-6), std::log(1e8));
+    std::uniform_int_distribution<int32_t> count(-1, 40);
+    for (int32_t n = 1; n <= 19; ++n) {
+        std::vector<double> a(n), out(n, -1);
+        std::vector<int32_t> x(n);
+        for (int32_t t = 0; t < n; ++t) {
+            a[t] = std::exp(ln_a(rng));
+            x[t] = t % 5 == 4 ? 5000 : count(rng);
+        }
+        ln_rising_batch(a.data(), x.data(), out.data(), n);
+        for (int32_t t = 0; t < n; ++t) {
+            EXPECT_EQ(out[t], ln_rising_one(a[t], x[t])) << "n " << n << " term " << t;
+            if (x[t] <= 0) {
+                EXPECT_EQ(out[t], 0);
+            }
+        }
+    }
 }
 
 }  // namespace
