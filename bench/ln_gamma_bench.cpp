@@ -10,6 +10,7 @@
 
 #include "sampler/likelihood.h"
 #include "sampler/ln_gamma_double.h"
+#include "sampler/ln_rising_batch.h"
 
 namespace tarvek {
 namespace {
@@ -106,6 +107,19 @@ void BM_RisingDouble(benchmark::State& state) {
     count_values(state, p.a.size());
 }
 
+// The batch the moves use: four at a time with the vector ln where the
+// processor has AVX2 (term by term otherwise).
+void BM_RisingBatch(benchmark::State& state) {
+    const Pairs p = pairs_of(state);
+    std::vector<double> out(p.a.size());
+    for (auto _ : state) {
+        ln_rising_batch(p.a.data(), p.x.data(), out.data(), static_cast<int64_t>(p.a.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    count_values(state, p.a.size());
+    state.SetLabel(ln_rising_vectorised() ? "vector" : "term by term");
+}
+
 // Counts 1 to 8 (the product), 9 to 100 (Stirling's series) and 1 to 100.
 void count_ranges(benchmark::internal::Benchmark* b) {
     b->Args({1, 8})->Args({9, 100})->Args({1, 100});
@@ -115,6 +129,7 @@ BENCHMARK(BM_RisingByDifference<ln_gamma_d>)
     ->Name("BM_RisingByDifference/ln_gamma_d")
     ->Apply(count_ranges);
 BENCHMARK(BM_RisingDouble)->Apply(count_ranges);
+BENCHMARK(BM_RisingBatch)->Apply(count_ranges);
 
 // One population over 5000 biallelic loci: sample sizes 38 to 100, allele
 // counts binomial around each locus's frequency, theta = state.range(0).

@@ -44,35 +44,46 @@ void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial
 }
 
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
-// of a run of populations at a time by ln_rising_batch.
+// of a run of populations at a time, those of nonzero counts by
+// ln_rising_batch (a zero count's term is 0).
 template <typename Real>
 void fast_partials(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i,
                    FreqTrial<Real>& trial, Real* terms_new) {
     constexpr int32_t run = 64;  // populations per batch
-    double a[2 * run];
-    int32_t x[2 * run];
-    double ln_fact[2 * run];
+    double a[2 * run], value[2 * run];
+    int32_t x[2 * run], where[2 * run];
     Real old_acc = 0, new_acc = 0;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
+        Real* out = &terms_new[2 * first];
+        int32_t filled = 0;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t j = first + r;
             const int64_t slot = allele_slot(t, i, j);
             old_acc = old_acc + t.allele_term[slot + trial.b];
             old_acc = old_acc + t.allele_term[slot + trial.q];
-            a[2 * r] = s.theta[j] * trial.new_pb;
-            a[2 * r + 1] = s.theta[j] * trial.new_pq;
-            x[2 * r] = t.count[slot + trial.b];
-            x[2 * r + 1] = t.count[slot + trial.q];
-            ln_fact[2 * r] = t.ln_fact_count[slot + trial.b];
-            ln_fact[2 * r + 1] = t.ln_fact_count[slot + trial.q];
+            const int32_t n_b = t.count[slot + trial.b], n_q = t.count[slot + trial.q];
+            out[2 * r] = 0;
+            out[2 * r + 1] = 0;
+            if (n_b != 0) {
+                a[filled] = s.theta[j] * trial.new_pb;
+                x[filled] = n_b;
+                where[filled++] = 2 * r;
+            }
+            if (n_q != 0) {
+                a[filled] = s.theta[j] * trial.new_pq;
+                x[filled] = n_q;
+                where[filled++] = 2 * r + 1;
+            }
         }
-        Real* out = &terms_new[2 * first];
-        ln_rising_batch(a, x, out, 2 * count);
-        for (int32_t k = 0; k < 2 * count; ++k) {
-            out[k] -= ln_fact[k];
-            new_acc = new_acc + out[k];
+        ln_rising_batch(a, x, value, filled);
+        for (int32_t f = 0; f < filled; ++f) {
+            const int32_t k = where[f];
+            const int64_t slot =
+                allele_slot(t, i, first + k / 2) + (k % 2 == 0 ? trial.b : trial.q);
+            out[k] = value[f] - t.ln_fact_count[slot];
         }
+        for (int32_t k = 0; k < 2 * count; ++k) new_acc = new_acc + out[k];
     }
     trial.old_partial = old_acc;
     trial.new_partial = new_acc;

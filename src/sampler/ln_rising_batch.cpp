@@ -10,7 +10,7 @@
 // The C library's vector ln (libmvec), four doubles at once with AVX2; within
 // 4 units in the last place by its documentation (1 measured against the
 // scalar ln).
-extern "C" __m256d _ZGVdN4v_log(__m256d);
+extern "C" __attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_log(__m256d);
 #endif
 
 namespace tarvek {

@@ -46,31 +46,43 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
 }
 
 // The fast arithmetic's population partial of j with `theta`: the allele
-// terms in batches of ln_rising_batch, then the population terms.
+// terms of nonzero counts in batches of ln_rising_batch (a zero count's term
+// is 0), then the population terms.
 double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
                         int32_t j, double theta, EventPump* pump, double* pop_out,
                         double* allele_out) {
     const int64_t first_slot = allele_slot(t, 0, j);
     const int32_t* count = &t.count[first_slot];
-    constexpr int64_t batch = 256;
-    double a[batch];
-    int64_t filled = 0, done = 0;
+    const double* ln_fact = &t.ln_fact_count[first_slot];
+    constexpr int32_t batch = 256;
+    double a[batch], value[batch];
+    int32_t x[batch];
+    int64_t where[batch];
+    int32_t filled = 0;
+    const auto flush = [&] {
+        if (filled == 0) return;
+        ln_rising_batch(a, x, value, filled);
+        for (int32_t r = 0; r < filled; ++r) allele_out[where[r]] = value[r] - ln_fact[where[r]];
+        filled = 0;
+    };
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         if (pump) pump->process_events();
         const double* p = s.allele_freq[i].allele.data();
+        const int64_t first = t.allele_offset[i];
         const int32_t K = s.allele_freq[i].nb_alleles;
         for (int32_t k = 0; k < K; ++k) {
-            a[filled++] = theta * p[k];
-            if (filled == batch) {
-                ln_rising_batch(a, count + done, allele_out + done, batch);
-                done += batch;
-                filled = 0;
+            const int32_t n = count[first + k];
+            if (n == 0) {
+                allele_out[first + k] = 0;
+                continue;
             }
+            a[filled] = theta * p[k];
+            x[filled] = n;
+            where[filled] = first + k;
+            if (++filled == batch) flush();
         }
     }
-    ln_rising_batch(a, count + done, allele_out + done, filled);
-    const double* ln_fact = &t.ln_fact_count[first_slot];
-    for (int64_t k = 0; k < t.alleles_per_pop; ++k) allele_out[k] -= ln_fact[k];
+    flush();
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         const int64_t pair = pair_index(s, i, j);
         pop_out[i] = (0 + t.ln_fact_total[pair]) - ln_gamma_total(memo, t.total[pair], theta);

@@ -83,13 +83,18 @@ TEST(Threads, FastMovesAreTheSameForAnyThreadCount) {
     expect_same_for_any_thread_count<double>();
 }
 
-// The fast arithmetic keeps log_lik within rounding of a full sum.
-TEST(Threads, FastLogLikStaysWithTheFullSum) {
+// The fast arithmetic keeps log_lik within rounding of a full sum, and every
+// term the moves kept, evaluated in their batches, is bit for bit the term
+// of the current state evaluated alone.
+TEST(Threads, FastLogLikAndTermsStayWithTheFullSum) {
     Chain<double> c = run_chain_with<double>(2, 3000, 0);
     NoEvents pump;
     const double carried = static_cast<double>(c.state.log_lik);
+    const std::vector<double> pop_kept = c.kept.pop_term, allele_kept = c.kept.allele_term;
     const double full = log_likelihood(c.state, c.kept, pump);
     EXPECT_NEAR(carried, full, 1e-9 * std::abs(full));
+    EXPECT_TRUE(same_bits(pop_kept, c.kept.pop_term));
+    EXPECT_TRUE(same_bits(allele_kept, c.kept.allele_term));
 }
 
 }  // namespace
