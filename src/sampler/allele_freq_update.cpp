@@ -154,6 +154,8 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real
         std::vector<double>& p = s.allele_freq[i].allele;
         p[trial.b] = trial.new_pb;
         p[trial.q] = trial.new_pq;
+        t.freq[t.allele_offset[i] + trial.b] = trial.new_pb;
+        t.freq[t.allele_offset[i] + trial.q] = trial.new_pq;
         for (int32_t j = 0; j < s.nb_pop; ++j) {
             const int64_t slot = allele_slot(t, i, j);
             t.allele_term[slot + trial.b] = terms_new[2 * j];

@@ -25,6 +25,10 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.count.resize(slots);
     t.ln_fact_count.resize(slots);
     t.allele_term.resize(slots);
+    t.freq.resize(static_cast<size_t>(t.alleles_per_pop));
+    for (int32_t i = 0; i < s.nb_locus; ++i)
+        std::copy(s.allele_freq[i].allele.begin(), s.allele_freq[i].allele.end(),
+                  t.freq.begin() + t.allele_offset[i]);
     const int64_t block = theta_block(t, s);
     t.theta_pop_new.assign(static_cast<size_t>(block * s.nb_locus), Real{});
     t.theta_allele_new.assign(static_cast<size_t>(block * t.alleles_per_pop), Real{});
@@ -64,8 +68,8 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
     const uint64_t block = static_cast<uint64_t>(std::max(1, std::min(s.nb_pop, 4 * threads)));
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
-    return (loci + 1) * sizeof(int64_t) + (loci * pops + alleles * pops) * per_term +
-           block * (loci + alleles) * real_size +
+    return (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
+           (loci * pops + alleles * pops) * per_term + block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo;
 }
 

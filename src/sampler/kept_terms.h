@@ -49,6 +49,7 @@ struct KeptTermsOf {
     std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
     std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
+    std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
     std::vector<TotalMemo<Real>> memos;  // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays

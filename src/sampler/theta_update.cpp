@@ -46,43 +46,23 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
 }
 
 // The fast arithmetic's population partial of j with `theta`: the allele
-// terms of nonzero counts in batches of ln_rising_batch (a zero count's term
-// is 0), then the population terms.
+// terms in batches of ln_rising_batch (a zero count's term comes out 0),
+// then the population terms.
 double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
                         int32_t j, double theta, EventPump* pump, double* pop_out,
                         double* allele_out) {
     const int64_t first_slot = allele_slot(t, 0, j);
     const int32_t* count = &t.count[first_slot];
     const double* ln_fact = &t.ln_fact_count[first_slot];
-    constexpr int32_t batch = 256;
-    double a[batch], value[batch];
-    int32_t x[batch];
-    int64_t where[batch];
-    int32_t filled = 0;
-    const auto flush = [&] {
-        if (filled == 0) return;
-        ln_rising_batch(a, x, value, filled);
-        for (int32_t r = 0; r < filled; ++r) allele_out[where[r]] = value[r] - ln_fact[where[r]];
-        filled = 0;
-    };
-    for (int32_t i = 0; i < s.nb_locus; ++i) {
+    constexpr int64_t batch = 512;
+    double a[batch];
+    for (int64_t first = 0; first < t.alleles_per_pop; first += batch) {
         if (pump) pump->process_events();
-        const double* p = s.allele_freq[i].allele.data();
-        const int64_t first = t.allele_offset[i];
-        const int32_t K = s.allele_freq[i].nb_alleles;
-        for (int32_t k = 0; k < K; ++k) {
-            const int32_t n = count[first + k];
-            if (n == 0) {
-                allele_out[first + k] = 0;
-                continue;
-            }
-            a[filled] = theta * p[k];
-            x[filled] = n;
-            where[filled] = first + k;
-            if (++filled == batch) flush();
-        }
+        const int64_t n = std::min(batch, t.alleles_per_pop - first);
+        for (int64_t k = 0; k < n; ++k) a[k] = theta * t.freq[first + k];
+        ln_rising_batch(a, count + first, allele_out + first, n);
+        for (int64_t k = first; k < first + n; ++k) allele_out[k] -= ln_fact[k];
     }
-    flush();
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         const int64_t pair = pair_index(s, i, j);
         pop_out[i] = (0 + t.ln_fact_total[pair]) - ln_gamma_total(memo, t.total[pair], theta);
