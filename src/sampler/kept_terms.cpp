@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tarvek {
 
@@ -34,10 +35,30 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.theta_allele_new.assign(static_cast<size_t>(block * t.alleles_per_pop), Real{});
 }
 
+// Sorts each population's slots by count (see KeptTermsOf::by_count).
+template <typename Real>
+void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
+    const int64_t per_pop = t.alleles_per_pop;
+    t.by_count.resize(static_cast<size_t>(per_pop * s.nb_pop));
+    t.zero_counts.assign(static_cast<size_t>(s.nb_pop), 0);
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        const int32_t* count = &t.count[static_cast<size_t>(j * per_pop)];
+        int32_t* order = &t.by_count[static_cast<size_t>(j * per_pop)];
+        for (int64_t r = 0; r < per_pop; ++r) order[r] = static_cast<int32_t>(r);
+        std::stable_sort(order, order + per_pop,
+                         [count](int32_t u, int32_t v) { return count[u] < count[v]; });
+        t.zero_counts[static_cast<size_t>(j)] =
+            std::count_if(count, count + per_pop, [](int32_t x) { return x <= 0; });
+    }
+}
+
 // Copies the counts next to their ln n! and returns the largest sample size
-// that the memo covers.
+// that the memo covers; in double precision, orders the slots by count when
+// the counts have changed.
 template <typename Real>
 int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
+    const bool ordered = std::is_same_v<Real, double> && t.by_count.size() == t.count.size();
+    bool same_counts = ordered;
     int32_t max_total = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -48,11 +69,15 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
             if (data.allele_total <= memo_limit) max_total = std::max(max_total, data.allele_total);
             const int64_t slot = allele_slot(t, i, j);
             for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k) {
+                same_counts = same_counts && t.count[slot + k] == data.data_allele_count[k];
                 t.count[slot + k] = data.data_allele_count[k];
                 t.ln_fact_count[slot + k] =
                     Arithmetic<Real>::ln_factorial_of(data.data_allele_count[k]);
             }
         }
+    }
+    if constexpr (std::is_same_v<Real, double>) {
+        if (!same_counts) order_by_count(s, t);
     }
     return max_total;
 }
@@ -68,7 +93,10 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
     const uint64_t block = static_cast<uint64_t>(std::max(1, std::min(s.nb_pop, 4 * threads)));
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
-    return (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
+    // Double precision's slots by count and zero counts per population.
+    const uint64_t order =
+        real_size == sizeof(double) ? alleles * pops * sizeof(int32_t) + pops * sizeof(int64_t) : 0;
+    return order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
            (loci * pops + alleles * pops) * per_term + block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo;
 }

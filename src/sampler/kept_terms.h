@@ -50,6 +50,13 @@ struct KeptTermsOf {
     std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
+    // Double precision only: each population's slots (0 to alleles_per_pop - 1)
+    // by count, zero counts first, and how many zero counts it has. The theta
+    // move evaluates the terms in this order: the zero counts' terms are 0,
+    // and neighbours of like counts take the same way through
+    // ln_rising_batch. Made again only when the counts change.
+    std::vector<int32_t> by_count;       // at [j * alleles_per_pop + r]
+    std::vector<int64_t> zero_counts;    // nb_pop
     std::vector<TotalMemo<Real>> memos;  // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays

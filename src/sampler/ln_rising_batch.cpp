@@ -69,17 +69,30 @@ TARVEK_AVX2 __m256d ln_rising4(__m256d a, __m128i x) {
                                          _mm256_and_pd(below_ten, at_most(xd, all(10))));
     const __m256d shifted = _mm256_andnot_pd(at_most(xd, all(10)), below_ten);
 
+    const __m256d none = at_most(xd, all(0));
+    // Which parts the four lanes need: groups of one kind (the common case,
+    // the more so as the theta move passes its terms in the order of their
+    // counts) skip the ln the others need. Each lane's value is the same
+    // either way.
+    const int product_lanes = _mm256_movemask_pd(product);
+    const int shifted_lanes = _mm256_movemask_pd(shifted);
+
     // The product of the first min(x, 10) factors (ten in shifted lanes, none
     // in large ones), in two running products as in ln_rising_d.
-    const __m256d factors = select(product, xd, select(shifted, all(10), all(0)));
-    __m256d even = all(1), odd = all(1);
-    for (int m = 0; m < 10; m += 2) {
-        const __m256d f0 = select(less(all(m), factors), _mm256_add_pd(a, all(m)), all(1));
-        const __m256d f1 = select(less(all(m + 1), factors), _mm256_add_pd(a, all(m + 1)), all(1));
-        even = _mm256_mul_pd(even, f0);
-        odd = _mm256_mul_pd(odd, f1);
+    __m256d ln_product = all(0);
+    if ((product_lanes | shifted_lanes) != 0) {
+        const __m256d factors = select(product, xd, select(shifted, all(10), all(0)));
+        __m256d even = all(1), odd = all(1);
+        for (int m = 0; m < 10; m += 2) {
+            const __m256d f0 = select(less(all(m), factors), _mm256_add_pd(a, all(m)), all(1));
+            const __m256d f1 =
+                select(less(all(m + 1), factors), _mm256_add_pd(a, all(m + 1)), all(1));
+            even = _mm256_mul_pd(even, f0);
+            odd = _mm256_mul_pd(odd, f1);
+        }
+        ln_product = _ZGVdN4v_log(_mm256_mul_pd(even, odd));
+        if (product_lanes == 0xF) return select(none, all(0), ln_product);
     }
-    const __m256d ln_product = _ZGVdN4v_log(_mm256_mul_pd(even, odd));
 
     // Stirling's difference ln Gamma(c + y) - ln Gamma(c) for c >= 10 as
     // (c - 1/2) ln(1 + y/c) + y (ln(c + y) - 1) + tail(c + y) - tail(c); the
@@ -103,7 +116,7 @@ TARVEK_AVX2 __m256d ln_rising4(__m256d a, __m128i x) {
 
     const __m256d value =
         select(product, ln_product, select(shifted, _mm256_add_pd(ln_product, large), large));
-    return select(at_most(xd, all(0)), all(0), value);
+    return select(none, all(0), value);
 }
 
 }  // namespace

@@ -46,22 +46,33 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
 }
 
 // The fast arithmetic's population partial of j with `theta`: the allele
-// terms in batches of ln_rising_batch (a zero count's term comes out 0),
-// then the population terms.
+// terms in batches of ln_rising_batch, taken in the order of their counts
+// (a zero count's term is 0), then the population terms.
 double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
                         int32_t j, double theta, EventPump* pump, double* pop_out,
                         double* allele_out) {
     const int64_t first_slot = allele_slot(t, 0, j);
     const int32_t* count = &t.count[first_slot];
     const double* ln_fact = &t.ln_fact_count[first_slot];
+    const int32_t* order = &t.by_count[first_slot];
+    const int64_t zeros = t.zero_counts[j];
+    for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
-    double a[batch];
-    for (int64_t first = 0; first < t.alleles_per_pop; first += batch) {
+    double a[batch], value[batch];
+    int32_t x[batch];
+    for (int64_t first = zeros; first < t.alleles_per_pop; first += batch) {
         if (pump) pump->process_events();
         const int64_t n = std::min(batch, t.alleles_per_pop - first);
-        for (int64_t k = 0; k < n; ++k) a[k] = theta * t.freq[first + k];
-        ln_rising_batch(a, count + first, allele_out + first, n);
-        for (int64_t k = first; k < first + n; ++k) allele_out[k] -= ln_fact[k];
+        for (int64_t r = 0; r < n; ++r) {
+            const int32_t k = order[first + r];
+            a[r] = theta * t.freq[k];
+            x[r] = count[k];
+        }
+        ln_rising_batch(a, x, value, n);
+        for (int64_t r = 0; r < n; ++r) {
+            const int32_t k = order[first + r];
+            allele_out[k] = value[r] - ln_fact[k];
+        }
     }
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         const int64_t pair = pair_index(s, i, j);

@@ -2,6 +2,7 @@
 // threads, in both arithmetics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -94,6 +95,25 @@ TEST(Threads, FastLogLikAndTermsStayWithTheFullSum) {
     const double full = log_likelihood(c.state, c.kept, pump);
     EXPECT_NEAR(carried, full, 1e-9 * std::abs(full));
     EXPECT_TRUE(same_bits(pop_kept, c.kept.pop_term));
+    EXPECT_TRUE(same_bits(allele_kept, c.kept.allele_term));
+}
+
+// Terms kept for other counts of the same shape are made again for the new
+// ones: the theta move, which takes the terms in the order of their counts,
+// then keeps the same terms as a full rebuild.
+TEST(Threads, FastTermsFollowNewCountsOfTheSameShape) {
+    Chain<double> c = run_chain_with<double>(1, 10, 0);
+    ModelState other = c.state;
+    for (PopData& pop : other.pop_data)
+        for (PopLocus& locus : pop.locus)
+            std::reverse(locus.data_allele_count.begin(), locus.data_allele_count.end());
+    NoEvents pump;
+    other.log_lik = log_likelihood(other, c.kept, pump);
+    const double accepted_before = other.acc_theta[0];
+    for (int32_t t = 0; t < 50; ++t) update_theta(other, c.kept, c.g, pump);
+    EXPECT_GT(other.acc_theta[0], accepted_before);
+    const std::vector<double> allele_kept = c.kept.allele_term;
+    log_likelihood(other, c.kept, pump);
     EXPECT_TRUE(same_bits(allele_kept, c.kept.allele_term));
 }
 
