@@ -10,7 +10,8 @@
 // the last bits.
 //
 // The error bound is ln_rising_d's (sampler/ln_gamma_double.h), asserted by
-// tests/sampler/ln_rising_batch_test.cpp for both ways of evaluating.
+// tests/sampler/ln_gamma_double_test.cpp for both ways of evaluating
+// (measured at most 9.5 units of DBL_EPSILON for the vector way).
 #pragma once
 
 #include <cstdint>
