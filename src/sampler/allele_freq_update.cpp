@@ -46,16 +46,15 @@ void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
 // of a run of populations at a time, those of nonzero counts by
 // ln_rising_batch (a zero count's term is 0).
-template <typename Real>
-void fast_partials(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i,
-                   FreqTrial<Real>& trial, Real* terms_new) {
+void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
+                   FreqTrial<double>& trial, double* terms_new) {
     constexpr int32_t run = 64;  // populations per batch
     double a[2 * run], value[2 * run];
     int32_t x[2 * run], where[2 * run];
-    Real old_acc = 0, new_acc = 0;
+    double old_acc = 0, new_acc = 0;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
-        Real* out = &terms_new[2 * first];
+        double* out = &terms_new[2 * first];
         int32_t filled = 0;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t j = first + r;
