@@ -45,11 +45,12 @@ void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial
 
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
 // of a run of populations at a time, those of nonzero counts by
-// ln_rising_batch (a zero count's term is 0).
+// ln_rising_batch (a zero count's term is 0). The nonzero counts are gathered
+// without branches: every term is written and only a nonzero one kept.
 void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
                    FreqTrial<double>& trial, double* terms_new) {
     constexpr int32_t run = 64;  // populations per batch
-    double a[2 * run], value[2 * run];
+    double a[2 * run], value[2 * run], ln_fact[2 * run];
     int32_t x[2 * run], where[2 * run];
     double old_acc = 0, new_acc = 0;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
@@ -61,27 +62,22 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
             const int64_t slot = allele_slot(t, i, j);
             old_acc = old_acc + t.allele_term[slot + trial.b];
             old_acc = old_acc + t.allele_term[slot + trial.q];
-            const int32_t n_b = t.count[slot + trial.b], n_q = t.count[slot + trial.q];
             out[2 * r] = 0;
             out[2 * r + 1] = 0;
-            if (n_b != 0) {
-                a[filled] = s.theta[j] * trial.new_pb;
-                x[filled] = n_b;
-                where[filled++] = 2 * r;
-            }
-            if (n_q != 0) {
-                a[filled] = s.theta[j] * trial.new_pq;
-                x[filled] = n_q;
-                where[filled++] = 2 * r + 1;
-            }
+            const int32_t n_b = t.count[slot + trial.b], n_q = t.count[slot + trial.q];
+            a[filled] = s.theta[j] * trial.new_pb;
+            x[filled] = n_b;
+            ln_fact[filled] = t.ln_fact_count[slot + trial.b];
+            where[filled] = 2 * r;
+            filled += n_b != 0;
+            a[filled] = s.theta[j] * trial.new_pq;
+            x[filled] = n_q;
+            ln_fact[filled] = t.ln_fact_count[slot + trial.q];
+            where[filled] = 2 * r + 1;
+            filled += n_q != 0;
         }
         ln_rising_batch(a, x, value, filled);
-        for (int32_t f = 0; f < filled; ++f) {
-            const int32_t k = where[f];
-            const int64_t slot =
-                allele_slot(t, i, first + k / 2) + (k % 2 == 0 ? trial.b : trial.q);
-            out[k] = value[f] - t.ln_fact_count[slot];
-        }
+        for (int32_t f = 0; f < filled; ++f) out[where[f]] = value[f] - ln_fact[f];
         for (int32_t k = 0; k < 2 * count; ++k) new_acc = new_acc + out[k];
     }
     trial.old_partial = old_acc;

@@ -77,20 +77,42 @@ TARVEK_AVX2 __m256d ln_rising4(__m256d a, __m128i x) {
     const int product_lanes = _mm256_movemask_pd(product);
     const int shifted_lanes = _mm256_movemask_pd(shifted);
 
-    // The product of the first min(x, 10) factors (ten in shifted lanes, none
-    // in large ones), in two running products as in ln_rising_d.
+    // The product of the factors: all x of them in product lanes, the first
+    // ten in shifted lanes. Each kind of lane has one way of its own, so a
+    // lane's value does not depend on its neighbours.
     __m256d ln_product = all(0);
     if ((product_lanes | shifted_lanes) != 0) {
-        const __m256d factors = select(product, xd, select(shifted, all(10), all(0)));
-        __m256d even = all(1), odd = all(1);
-        for (int m = 0; m < 10; m += 2) {
-            const __m256d f0 = select(less(all(m), factors), _mm256_add_pd(a, all(m)), all(1));
-            const __m256d f1 =
-                select(less(all(m + 1), factors), _mm256_add_pd(a, all(m + 1)), all(1));
-            even = _mm256_mul_pd(even, f0);
-            odd = _mm256_mul_pd(odd, f1);
+        __m256d whole = all(1);
+        if (shifted_lanes != 0) {
+            // Ten factors, two at a time:
+            // (a + 2m)(a + 2m + 1) = a (a + 4m + 1) + 2m (2m + 1).
+            const __m256d q0 = _mm256_mul_pd(a, _mm256_add_pd(a, all(1)));
+            const __m256d q1 = _mm256_fmadd_pd(a, _mm256_add_pd(a, all(5)), all(6));
+            const __m256d q2 = _mm256_fmadd_pd(a, _mm256_add_pd(a, all(9)), all(20));
+            const __m256d q3 = _mm256_fmadd_pd(a, _mm256_add_pd(a, all(13)), all(42));
+            const __m256d q4 = _mm256_fmadd_pd(a, _mm256_add_pd(a, all(17)), all(72));
+            whole = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(q0, q1), _mm256_mul_pd(q2, q3)), q4);
         }
-        ln_product = _ZGVdN4v_log(_mm256_mul_pd(even, odd));
+        if (product_lanes != 0) {
+            // x factors in two running products as in ln_rising_d, as far as
+            // the lane with the most; the other lanes' further factors are 1,
+            // which leaves their products as they are.
+            const __m256d factors = select(product, xd, all(0));
+            const __m256d half_max =
+                _mm256_max_pd(factors, _mm256_permute2f128_pd(factors, factors, 1));
+            const double most =
+                _mm256_cvtsd_f64(_mm256_max_pd(half_max, _mm256_permute_pd(half_max, 5)));
+            __m256d even = all(1), odd = all(1);
+            for (int m = 0; m < most; m += 2) {
+                const __m256d f0 = select(less(all(m), factors), _mm256_add_pd(a, all(m)), all(1));
+                const __m256d f1 =
+                    select(less(all(m + 1), factors), _mm256_add_pd(a, all(m + 1)), all(1));
+                even = _mm256_mul_pd(even, f0);
+                odd = _mm256_mul_pd(odd, f1);
+            }
+            whole = select(product, _mm256_mul_pd(even, odd), whole);
+        }
+        ln_product = _ZGVdN4v_log(whole);
         if (product_lanes == 0xF) return select(none, all(0), ln_product);
     }
 
@@ -100,18 +122,19 @@ TARVEK_AVX2 __m256d ln_rising4(__m256d a, __m128i x) {
     const __m256d c = select(_mm256_or_pd(product, shifted), _mm256_add_pd(a, all(10)), a);
     const __m256d y = select(product, all(1), select(shifted, _mm256_sub_pd(xd, all(10)), xd));
     const __m256d b = _mm256_add_pd(c, y);
-    const __m256d t = _mm256_div_pd(y, c);
+    const __m256d r_c = _mm256_div_pd(all(1), c);
+    const __m256d r_b = _mm256_div_pd(all(1), b);
+    const __m256d t = _mm256_mul_pd(y, r_c);
     const __m256d u = _mm256_add_pd(all(1), t);
-    // ln(1 + t) from one ln: the rounding of u cancels in t / (u - 1).
+    // ln(1 + t) from one ln: ln u corrected for the rounding of u, to first
+    // order, as ln u + (t - (u - 1)) / u, with 1 / u = c / b.
     const __m256d ln_u = _ZGVdN4v_log(u);
     const __m256d ln_one_plus =
-        select(_mm256_cmp_pd(u, all(1), _CMP_EQ_OQ), t,
-               _mm256_div_pd(_mm256_mul_pd(ln_u, t), _mm256_sub_pd(u, all(1))));
+        _mm256_fmadd_pd(_mm256_sub_pd(t, _mm256_sub_pd(u, all(1))), _mm256_mul_pd(c, r_b), ln_u);
     const __m256d ln_b = _ZGVdN4v_log(b);
     const __m256d main_part = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(c, all(0.5)), ln_one_plus),
                                             _mm256_mul_pd(y, _mm256_sub_pd(ln_b, all(1))));
-    const __m256d tails = _mm256_sub_pd(stirling_tail(_mm256_div_pd(all(1), b)),
-                                        stirling_tail(_mm256_div_pd(all(1), c)));
+    const __m256d tails = _mm256_sub_pd(stirling_tail(r_b), stirling_tail(r_c));
     const __m256d large = _mm256_add_pd(main_part, tails);
 
     const __m256d value =

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "sampler/ln_rising_batch.h"
@@ -158,21 +160,28 @@ TEST(LnRisingDouble, EdgeCases) {
 // batches of every length, mixing every branch, zero counts and the
 // padded last group, equals the term evaluated alone.
 TEST(LnRisingBatch, EachTermAsAlone) {
+    // Terms as they come and in the order of their counts, as the theta move
+    // passes them: groups of four of one kind take shortcuts that mixed ones
+    // do not, and each must give what the term gives alone.
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> ln_a(std::log(1e-6), std::log(1e8));
     std::uniform_int_distribution<int32_t> count(-1, 40);
-    for (int32_t n = 1; n <= 19; ++n) {
-        std::vector<double> a(n), out(n, -1);
-        std::vector<int32_t> x(n);
-        for (int32_t t = 0; t < n; ++t) {
-            a[t] = std::exp(ln_a(rng));
-            x[t] = t % 5 == 4 ? 5000 : count(rng);
-        }
-        ln_rising_batch(a.data(), x.data(), out.data(), n);
-        for (int32_t t = 0; t < n; ++t) {
-            EXPECT_EQ(out[t], ln_rising_one(a[t], x[t])) << "n " << n << " term " << t;
-            if (x[t] <= 0) {
-                EXPECT_EQ(out[t], 0);
+    for (const bool by_count : {false, true}) {
+        for (int32_t n = 1; n <= 40; ++n) {
+            std::vector<std::pair<int32_t, double>> terms(n);
+            for (int32_t t = 0; t < n; ++t)
+                terms[t] = {t % 5 == 4 ? 5000 : count(rng), std::exp(ln_a(rng))};
+            if (by_count) std::sort(terms.begin(), terms.end());
+            std::vector<double> a(n), out(n, -1);
+            std::vector<int32_t> x(n);
+            for (int32_t t = 0; t < n; ++t) std::tie(x[t], a[t]) = terms[t];
+            ln_rising_batch(a.data(), x.data(), out.data(), n);
+            for (int32_t t = 0; t < n; ++t) {
+                EXPECT_EQ(out[t], ln_rising_one(a[t], x[t]))
+                    << "n " << n << " term " << t << " by count " << by_count;
+                if (x[t] <= 0) {
+                    EXPECT_EQ(out[t], 0);
+                }
             }
         }
     }
