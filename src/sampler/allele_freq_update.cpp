@@ -17,6 +17,7 @@ struct FreqTrial {
     int32_t b = 0, q = 0;  // the two alleles, different
     double u_step = 0;     // the uniform placing the new p_b in its window
     double u = 0;          // the uniform of the acceptance test
+    double ln_u = 0;       // its ln, taken with the partials (on the threads)
     double new_pb = 0, new_pq = 0;
     double log_forward = 0;  // log of the width of the window around p_b
     double log_reverse = 0;  // log of the width of the window around the new p_b
@@ -98,6 +99,7 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
     trial.new_pq = (pb - trial.new_pb) + pq;
     double reverse_lower;
     const double reverse = window_width(trial.new_pb, trial.new_pq, s.var_prop_p, reverse_lower);
+    trial.ln_u = std::log(trial.u);
     trial.log_forward = std::log(forward);
     trial.log_reverse = std::log(reverse);
     trial.prior =
@@ -144,7 +146,7 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real
         s.log_lik = saved + change;
         r = (trial.log_forward + change - trial.log_reverse) + trial.prior;
     }
-    if (std::log(trial.u) <= r) {
+    if (trial.ln_u <= r) {
         s.acc_p += 1;
         std::vector<double>& p = s.allele_freq[i].allele;
         p[trial.b] = trial.new_pb;
@@ -165,31 +167,57 @@ bool movable(const ModelState& s, int32_t i) {
     return s.allele_freq[i].nb_alleles >= 2;
 }
 
-// Block by block: the words of every locus of the block are drawn in order,
+// Block by block: the words of every locus of a block are drawn in order,
 // their partials computed on the threads (each locus reads only its own
-// frequencies and terms), then they are decided in locus order.
+// frequencies and terms), then they are decided in locus order. No word
+// depends on a decision and no locus on another's, so while the threads
+// evaluate block k, the first thread also decides block k - 1 and then draws
+// block k + 1: the words and the decisions keep their order and only overlap
+// with the evaluations. Two sets of trials take turns.
 template <typename Real>
 void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
     const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
-    std::vector<FreqTrial<Real>> trials(static_cast<size_t>(block));
-    std::vector<Real> terms_new(static_cast<size_t>(block) * 2 * static_cast<size_t>(s.nb_pop));
+    const int32_t blocks = (s.nb_locus + block - 1) / block;
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
-    for (int32_t first = 0; first < s.nb_locus; first += block) {
-        const int32_t count = std::min(block, s.nb_locus - first);
-        for (int32_t b = 0; b < count; ++b)
-            if (movable(s, first + b)) draw(s, g, first + b, trials[b]);
-#pragma omp parallel for schedule(dynamic, 16) num_threads(t.threads)
-        for (int32_t b = 0; b < count; ++b) {
-            if (omp_get_thread_num() == 0) pump.process_events();  // on the window's thread
-            if (movable(s, first + b))
-                evaluate(s, t, first + b, trials[b],
-                         &terms_new[static_cast<size_t>(b) * per_locus]);
-        }
-        for (int32_t b = 0; b < count; ++b) {
-            if (movable(s, first + b))
-                decide(s, t, first + b, trials[b], &terms_new[static_cast<size_t>(b) * per_locus]);
+    std::vector<FreqTrial<Real>> trials[2];
+    std::vector<Real> terms_new[2];
+    for (int side = 0; side < 2; ++side) {
+        trials[side].resize(static_cast<size_t>(block));
+        terms_new[side].resize(static_cast<size_t>(block) * per_locus);
+    }
+    const auto first_of = [&](int32_t k) { return k * block; };
+    const auto count_of = [&](int32_t k) { return std::min(block, s.nb_locus - k * block); };
+    const auto draw_block = [&](int32_t k) {
+        for (int32_t b = 0; b < count_of(k); ++b)
+            if (movable(s, first_of(k) + b)) draw(s, g, first_of(k) + b, trials[k % 2][b]);
+    };
+    const auto decide_block = [&](int32_t k) {
+        for (int32_t b = 0; b < count_of(k); ++b)
+            if (movable(s, first_of(k) + b))
+                decide(s, t, first_of(k) + b, trials[k % 2][b],
+                       &terms_new[k % 2][static_cast<size_t>(b) * per_locus]);
+    };
+    draw_block(0);
+    for (int32_t k = 0; k < blocks; ++k) {
+        FreqTrial<Real>* trial = trials[k % 2].data();
+        Real* terms = terms_new[k % 2].data();
+        const int32_t first = first_of(k), count = count_of(k);
+#pragma omp parallel num_threads(t.threads)
+        {
+#pragma omp master
+            {
+                if (k > 0) decide_block(k - 1);
+                if (k + 1 < blocks) draw_block(k + 1);
+            }
+#pragma omp for schedule(dynamic, 16)
+            for (int32_t b = 0; b < count; ++b) {
+                if (omp_get_thread_num() == 0) pump.process_events();  // on the window's thread
+                if (movable(s, first + b))
+                    evaluate(s, t, first + b, trial[b], &terms[static_cast<size_t>(b) * per_locus]);
+            }
         }
     }
+    decide_block(blocks - 1);
 }
 
 }  // namespace

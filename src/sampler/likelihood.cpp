@@ -7,7 +7,7 @@
 namespace tarvek {
 
 #ifdef TARVEK_COUNT_LN_GAMMA
-uint64_t ln_gamma_calls = 0;
+thread_local uint64_t ln_gamma_calls = 0;
 #endif
 
 namespace {

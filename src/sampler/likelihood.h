@@ -25,8 +25,11 @@ template <typename Real>
 Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept, EventPump& pump);
 
 #ifdef TARVEK_COUNT_LN_GAMMA
-// Number of ln_gamma calls so far; exists only in the benchmark build.
-extern uint64_t ln_gamma_calls;
+// Number of ln_gamma calls so far on the calling thread; exists only in the
+// benchmark build. One count per thread: a count shared by the threads would
+// be a data race, and its cache line, passed to and fro between them, would
+// slow every call.
+extern thread_local uint64_t ln_gamma_calls;
 #endif
 
 }  // namespace tarvek
