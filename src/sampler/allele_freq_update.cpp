@@ -11,21 +11,6 @@ namespace tarvek {
 
 namespace {
 
-// The proposal at one locus: alleles b and q trade frequency.
-template <typename Real>
-struct FreqTrial {
-    int32_t b = 0, q = 0;  // the two alleles, different
-    double u_step = 0;     // the uniform placing the new p_b in its window
-    double u = 0;          // the uniform of the acceptance test
-    double ln_u = 0;       // its ln, taken with the partials (on the threads)
-    double new_pb = 0, new_pq = 0;
-    double log_forward = 0;  // log of the width of the window around p_b
-    double log_reverse = 0;  // log of the width of the window around the new p_b
-    double prior = 0;        // log ratio of the frequency prior
-    Real old_partial = 0;    // the allele-pair partial under the kept terms
-    Real new_partial = 0;    // the allele-pair partial with the proposed frequencies
-};
-
 // Width of the window of half-width delta around p_b, cut at 0 and at p_b + p_q.
 double window_width(double pb, double pq, double delta, double& lower) {
     lower = std::max(pb - delta, 0.0);
@@ -179,12 +164,12 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
     const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
     const int32_t blocks = (s.nb_locus + block - 1) / block;
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
-    std::vector<FreqTrial<Real>> trials[2];
-    std::vector<Real> terms_new[2];
-    for (int side = 0; side < 2; ++side) {
-        trials[side].resize(static_cast<size_t>(block));
-        terms_new[side].resize(static_cast<size_t>(block) * per_locus);
-    }
+    const size_t side = static_cast<size_t>(block);  // trials of one set
+    if (t.freq_trials.size() < 2 * side) t.freq_trials.resize(2 * side);
+    if (t.freq_terms_new.size() < 2 * side * per_locus)
+        t.freq_terms_new.resize(2 * side * per_locus);
+    FreqTrial<Real>* trials[2] = {t.freq_trials.data(), t.freq_trials.data() + side};
+    Real* terms_new[2] = {t.freq_terms_new.data(), t.freq_terms_new.data() + side * per_locus};
     const auto first_of = [&](int32_t k) { return k * block; };
     const auto count_of = [&](int32_t k) { return std::min(block, s.nb_locus - k * block); };
     const auto draw_block = [&](int32_t k) {
@@ -199,8 +184,8 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
     };
     draw_block(0);
     for (int32_t k = 0; k < blocks; ++k) {
-        FreqTrial<Real>* trial = trials[k % 2].data();
-        Real* terms = terms_new[k % 2].data();
+        FreqTrial<Real>* trial = trials[k % 2];
+        Real* terms = terms_new[k % 2];
         const int32_t first = first_of(k), count = count_of(k);
 #pragma omp parallel num_threads(t.threads)
         {

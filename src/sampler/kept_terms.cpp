@@ -96,7 +96,12 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     // Double precision's slots by count and zero counts per population.
     const uint64_t order =
         real_size == sizeof(double) ? alleles * pops * sizeof(int32_t) + pops * sizeof(int64_t) : 0;
-    return order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
+    // With threads, the allele-frequency move's two sets of trials and new terms.
+    const uint64_t freq_block =
+        std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block));
+    const uint64_t freq_move =
+        threads > 1 ? 2 * freq_block * (sizeof(FreqTrial<ext>) + 2 * pops * real_size) : 0;
+    return freq_move + order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
            (loci * pops + alleles * pops) * per_term + block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo;
 }

@@ -17,6 +17,7 @@
 #include "input/model_state.h"
 #include "sampler/arithmetic.h"
 #include "sampler/event_pump.h"
+#include "sampler/freq_trial.h"
 #include "sampler/likelihood.h"
 
 namespace tarvek {
@@ -63,6 +64,11 @@ struct KeptTermsOf {
     // during a run.
     std::vector<Real> theta_pop_new;     // theta_block * nb_locus
     std::vector<Real> theta_allele_new;  // theta_block * alleles_per_pop
+    // The allele-frequency move's trials and new terms of the two blocks it
+    // has in hand with threads (see allele_freq_update.cpp), made at its
+    // first sweep and kept for the same reason.
+    std::vector<FreqTrial<Real>> freq_trials;  // 2 * loci_per_block
+    std::vector<Real> freq_terms_new;          // 2 * loci_per_block * 2 * nb_pop
 };
 
 using KeptTerms = KeptTermsOf<ext>;
