@@ -40,13 +40,20 @@ template <typename Real>
 void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
     const int64_t per_pop = t.alleles_per_pop;
     t.by_count.resize(static_cast<size_t>(per_pop * s.nb_pop));
+    t.count_by_rank.resize(t.by_count.size());
+    t.ln_fact_by_rank.resize(t.by_count.size());
     t.zero_counts.assign(static_cast<size_t>(s.nb_pop), 0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int32_t* count = &t.count[static_cast<size_t>(j * per_pop)];
-        int32_t* order = &t.by_count[static_cast<size_t>(j * per_pop)];
+        const size_t first = static_cast<size_t>(j * per_pop);
+        const int32_t* count = &t.count[first];
+        int32_t* order = &t.by_count[first];
         for (int64_t r = 0; r < per_pop; ++r) order[r] = static_cast<int32_t>(r);
         std::stable_sort(order, order + per_pop,
                          [count](int32_t u, int32_t v) { return count[u] < count[v]; });
+        for (int64_t r = 0; r < per_pop; ++r) {
+            t.count_by_rank[first + r] = count[order[r]];
+            t.ln_fact_by_rank[first + r] = t.ln_fact_count[first + order[r]];
+        }
         t.zero_counts[static_cast<size_t>(j)] =
             std::count_if(count, count + per_pop, [](int32_t x) { return x <= 0; });
     }
@@ -93,9 +100,12 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
     const uint64_t block = static_cast<uint64_t>(std::max(1, std::min(s.nb_pop, 4 * threads)));
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
-    // Double precision's slots by count and zero counts per population.
+    // Double precision's slots by count, with their counts and ln n! in that
+    // order, and zero counts per population.
     const uint64_t order =
-        real_size == sizeof(double) ? alleles * pops * sizeof(int32_t) + pops * sizeof(int64_t) : 0;
+        real_size == sizeof(double)
+            ? alleles * pops * (2 * sizeof(int32_t) + real_size) + pops * sizeof(int64_t)
+            : 0;
     // With threads, the allele-frequency move's two sets of trials and new terms.
     const uint64_t freq_block =
         std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block));

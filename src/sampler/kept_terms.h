@@ -56,8 +56,12 @@ struct KeptTermsOf {
     // move evaluates the terms in this order: the zero counts' terms are 0,
     // and neighbours of like counts take the same way through
     // ln_rising_batch. Made again only when the counts change.
-    std::vector<int32_t> by_count;       // at [j * alleles_per_pop + r]
-    std::vector<int64_t> zero_counts;    // nb_pop
+    std::vector<int32_t> by_count;     // at [j * alleles_per_pop + r]
+    std::vector<int64_t> zero_counts;  // nb_pop
+    // The counts and their ln n! in that order, so that the theta move reads
+    // them in a row.
+    std::vector<int32_t> count_by_rank;  // same layout as by_count
+    std::vector<Real> ln_fact_by_rank;   // same layout as by_count
     std::vector<TotalMemo<Real>> memos;  // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays

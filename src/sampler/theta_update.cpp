@@ -52,27 +52,20 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
                         int32_t j, double theta, EventPump* pump, double* pop_out,
                         double* allele_out) {
     const int64_t first_slot = allele_slot(t, 0, j);
-    const int32_t* count = &t.count[first_slot];
-    const double* ln_fact = &t.ln_fact_count[first_slot];
     const int32_t* order = &t.by_count[first_slot];
+    const int32_t* count = &t.count_by_rank[first_slot];
+    const double* ln_fact = &t.ln_fact_by_rank[first_slot];
     const int64_t zeros = t.zero_counts[j];
     for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
     double a[batch], value[batch];
-    int32_t x[batch];
     for (int64_t first = zeros; first < t.alleles_per_pop; first += batch) {
         if (pump) pump->process_events();
         const int64_t n = std::min(batch, t.alleles_per_pop - first);
-        for (int64_t r = 0; r < n; ++r) {
-            const int32_t k = order[first + r];
-            a[r] = theta * t.freq[k];
-            x[r] = count[k];
-        }
-        ln_rising_batch(a, x, value, n);
-        for (int64_t r = 0; r < n; ++r) {
-            const int32_t k = order[first + r];
-            allele_out[k] = value[r] - ln_fact[k];
-        }
+        for (int64_t r = 0; r < n; ++r) a[r] = theta * t.freq[order[first + r]];
+        ln_rising_batch(a, count + first, value, n);
+        for (int64_t r = 0; r < n; ++r)
+            allele_out[order[first + r]] = value[r] - ln_fact[first + r];
     }
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         const int64_t pair = pair_index(s, i, j);
