@@ -98,10 +98,10 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t loci = static_cast<uint64_t>(s.nb_locus);
     const uint64_t pops = static_cast<uint64_t>(s.nb_pop);
     const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
-    // The theta move's block (theta_block): up to 16 MB of new terms.
-    const uint64_t fit = (uint64_t{16} << 20) / std::max<uint64_t>((loci + alleles) * real_size, 1);
     const uint64_t block =
-        threads > 1 ? std::min<uint64_t>(pops, std::max<uint64_t>(uint64_t{4} * threads, fit)) : 1;
+        threads > 1 ? static_cast<uint64_t>(threaded_theta_block(
+                          s.nb_pop, static_cast<int64_t>((loci + alleles) * real_size), threads))
+                    : 1;
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
     // Double precision's slots by count, with their counts and ln n! in that
     // order, and zero counts per population.

@@ -178,16 +178,22 @@ bool worth_threads(const KeptTermsOf<Real>& t, int64_t items, int64_t work) {
     return t.threads > 1 && items > 1 && items * work >= t.least_work;
 }
 
-// How many populations the theta move proposes and decides together: with
-// threads, as many as their new terms fit in 16 MB, and at least four per
-// thread. Each block wakes the threads once, which costs the more the shorter
-// an iteration is.
+// How many populations the theta move proposes and decides together when it
+// uses `threads` threads, for nb_pop populations whose new terms take
+// pop_bytes each: as many as fit in 16 MB, and at least four per thread. Each
+// block wakes the threads once, which costs the more the shorter an
+// iteration is.
+inline int64_t threaded_theta_block(int64_t nb_pop, int64_t pop_bytes, int32_t threads) {
+    const int64_t fit = (int64_t{16} << 20) / std::max<int64_t>(pop_bytes, 1);
+    return std::min<int64_t>(nb_pop, std::max<int64_t>(int64_t{4} * threads, fit));
+}
+
+// The theta move's block for the terms `t` of `s` (1 without threads).
 template <typename Real>
 int32_t theta_block(const KeptTermsOf<Real>& t, const ModelState& s) {
     if (!worth_threads(t, s.nb_pop, s.nb_locus)) return 1;
-    const int64_t per_pop = (s.nb_locus + t.alleles_per_pop) * int64_t{sizeof(Real)};
-    const int64_t fit = (int64_t{16} << 20) / std::max<int64_t>(per_pop, 1);
-    return static_cast<int32_t>(std::min<int64_t>(s.nb_pop, std::max<int64_t>(4 * t.threads, fit)));
+    const int64_t pop_bytes = (s.nb_locus + t.alleles_per_pop) * int64_t{sizeof(Real)};
+    return static_cast<int32_t>(threaded_theta_block(s.nb_pop, pop_bytes, t.threads));
 }
 
 // Bytes rebuild_kept_terms allocates for the data of `s` with `threads`
