@@ -113,38 +113,62 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
     trial.new_partial = new_acc;
 }
 
+// Sets the frequencies of locus i and their terms to those of the trial.
+template <typename Real>
+void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real>& trial,
+          const Real* terms_new) {
+    std::vector<double>& p = s.allele_freq[i].allele;
+    p[trial.b] = trial.new_pb;
+    p[trial.q] = trial.new_pq;
+    t.freq[t.allele_offset[i] + trial.b] = trial.new_pb;
+    t.freq[t.allele_offset[i] + trial.q] = trial.new_pq;
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        const int64_t slot = allele_slot(t, i, j);
+        t.allele_term[slot + trial.b] = terms_new[2 * j];
+        t.allele_term[slot + trial.q] = terms_new[2 * j + 1];
+    }
+}
+
+// The fast arithmetic's decision on the trial of locus i, all but the change
+// of log_lik and the count of acceptances. It depends only on the locus's own
+// values (the change of the likelihood is the difference of the two
+// partials), so the threads decide their loci and log_lik takes the changes
+// afterwards, in locus order.
+void settle(ModelState& s, KeptTermsOf<double>& t, int32_t i, FreqTrial<double>& trial,
+            const double* terms_new) {
+    const double change = trial.new_partial - trial.old_partial;
+    const double r = (trial.log_forward + change - trial.log_reverse) + trial.prior;
+    trial.accepted = trial.ln_u <= r;
+    if (trial.accepted) keep(s, t, i, trial, terms_new);
+}
+
+// log_lik and the count of acceptances after a settled trial.
+void add_change(ModelState& s, const FreqTrial<double>& trial) {
+    if (!trial.accepted) return;
+    s.acc_p += 1;
+    s.log_lik = s.log_lik + (trial.new_partial - trial.old_partial);
+}
+
 // Accepts or rejects the trial of locus i: the likelihood with the Hastings
 // term of the asymmetric windows, then the prior, proportional to the
 // product of the frequencies.
 template <typename Real>
-void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real>& trial,
+void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, FreqTrial<Real>& trial,
             const Real* terms_new) {
-    const ext saved = s.log_lik;
-    double r;
-    if constexpr (std::is_same_v<Real, ext>) {
+    if constexpr (std::is_same_v<Real, double>) {
+        settle(s, t, i, trial, terms_new);
+        add_change(s, trial);
+    } else {
+        const ext saved = s.log_lik;
         s.log_lik = (saved - trial.old_partial) + trial.new_partial;
-        r = static_cast<double>((trial.log_forward + (s.log_lik - saved) - trial.log_reverse) +
-                                trial.prior);
-    } else {
-        // The change of the likelihood is the difference of the two partials.
-        const double change = trial.new_partial - trial.old_partial;
-        s.log_lik = saved + change;
-        r = (trial.log_forward + change - trial.log_reverse) + trial.prior;
-    }
-    if (trial.ln_u <= r) {
-        s.acc_p += 1;
-        std::vector<double>& p = s.allele_freq[i].allele;
-        p[trial.b] = trial.new_pb;
-        p[trial.q] = trial.new_pq;
-        t.freq[t.allele_offset[i] + trial.b] = trial.new_pb;
-        t.freq[t.allele_offset[i] + trial.q] = trial.new_pq;
-        for (int32_t j = 0; j < s.nb_pop; ++j) {
-            const int64_t slot = allele_slot(t, i, j);
-            t.allele_term[slot + trial.b] = terms_new[2 * j];
-            t.allele_term[slot + trial.q] = terms_new[2 * j + 1];
+        const double r = static_cast<double>(
+            (trial.log_forward + (s.log_lik - saved) - trial.log_reverse) + trial.prior);
+        if (trial.ln_u <= r) {
+            s.acc_p += 1;
+            keep(s, t, i, trial, terms_new);
+        } else {
+            s.log_lik = saved;
         }
-    } else {
-        s.log_lik = saved;
     }
 }
 
@@ -154,9 +178,11 @@ bool movable(const ModelState& s, int32_t i) {
 
 // Block by block: the words of every locus of a block are drawn in order,
 // their partials computed on the threads (each locus reads only its own
-// frequencies and terms), then they are decided in locus order. No word
+// frequencies and terms), then they are decided in locus order; in the fast
+// arithmetic, whose decisions do not read log_lik, each locus is decided on
+// its thread and only log_lik takes the changes in locus order. No word
 // depends on a decision and no locus on another's, so while the threads
-// evaluate block k, the first thread also decides block k - 1 and then draws
+// evaluate block k, the first thread also finishes block k - 1 and then draws
 // block k + 1: the words and the decisions keep their order and only overlap
 // with the evaluations. Two sets of trials take turns.
 template <typename Real>
@@ -177,10 +203,14 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
             if (movable(s, first_of(k) + b)) draw(s, g, first_of(k) + b, trials[k % 2][b]);
     };
     const auto decide_block = [&](int32_t k) {
-        for (int32_t b = 0; b < count_of(k); ++b)
-            if (movable(s, first_of(k) + b))
+        for (int32_t b = 0; b < count_of(k); ++b) {
+            if (!movable(s, first_of(k) + b)) continue;
+            if constexpr (std::is_same_v<Real, double>)
+                add_change(s, trials[k % 2][b]);
+            else
                 decide(s, t, first_of(k) + b, trials[k % 2][b],
                        &terms_new[k % 2][static_cast<size_t>(b) * per_locus]);
+        }
     };
     draw_block(0);
     for (int32_t k = 0; k < blocks; ++k) {
@@ -197,8 +227,11 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
 #pragma omp for schedule(dynamic, 16)
             for (int32_t b = 0; b < count; ++b) {
                 if (omp_get_thread_num() == 0) pump.process_events();  // on the window's thread
-                if (movable(s, first + b))
-                    evaluate(s, t, first + b, trial[b], &terms[static_cast<size_t>(b) * per_locus]);
+                if (!movable(s, first + b)) continue;
+                Real* new_terms = &terms[static_cast<size_t>(b) * per_locus];
+                evaluate(s, t, first + b, trial[b], new_terms);
+                if constexpr (std::is_same_v<Real, double>)
+                    settle(s, t, first + b, trial[b], new_terms);
             }
         }
     }

@@ -20,6 +20,7 @@ struct FreqTrial {
     double prior = 0;        // log ratio of the frequency prior
     Real old_partial = 0;    // the allele-pair partial under the kept terms
     Real new_partial = 0;    // the allele-pair partial with the proposed frequencies
+    bool accepted = false;   // set by the fast arithmetic's decision on a thread
 };
 
 }  // namespace tarvek

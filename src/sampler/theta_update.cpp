@@ -18,6 +18,7 @@ struct ThetaTrial {
     double u = 0;          // the uniform of the acceptance test
     Real old_partial = 0;  // the population partial under its kept terms
     Real new_partial = 0;  // the population partial with the proposed theta
+    bool accepted = false;
 };
 
 // The fast arithmetic's population partial of j from its terms: the sum of
@@ -94,37 +95,65 @@ Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real
     return acc;
 }
 
+// The log ratio of the prior of the trial of population j: ln theta is
+// normal with mean mu_j and variance sigma2.
+double theta_prior_ratio(const ModelState& s, int32_t j, double proposed) {
+    const double ln_old = std::log(s.theta[j]);
+    const double ln_new = std::log(proposed);
+    return (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2);
+}
+
+// Keeps the trial of population j, with its new terms in pop_new and
+// allele_new; log_lik is left to the caller.
+template <typename Real>
+void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>& trial,
+          const Real* pop_new, const Real* allele_new) {
+    s.theta[j] = trial.proposed;
+    s.acc_theta[j] += 1;
+    std::copy_n(pop_new, s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
+    std::copy_n(allele_new, t.alleles_per_pop, t.allele_term.begin() + allele_slot(t, 0, j));
+}
+
+// The fast arithmetic's decision on the trial of population j, all but the
+// change of log_lik. It depends only on j's own values (the change of the
+// likelihood is the difference of the two partials), so the threads decide
+// their populations and log_lik takes the changes afterwards, in order.
+void settle(ModelState& s, KeptTermsOf<double>& t, int32_t j, ThetaTrial<double>& trial,
+            const double* pop_new, const double* allele_new) {
+    const double change = trial.new_partial - trial.old_partial;
+    trial.accepted = std::log(trial.u) <= theta_prior_ratio(s, j, trial.proposed) + change;
+    if (trial.accepted) keep(s, t, j, trial, pop_new, allele_new);
+}
+
+// log_lik after a settled trial.
+void add_change(ModelState& s, const ThetaTrial<double>& trial) {
+    if (trial.accepted) s.log_lik = s.log_lik + (trial.new_partial - trial.old_partial);
+}
+
 // Accepts or rejects the trial of population j, with its new terms in
 // pop_new and allele_new.
 template <typename Real>
-void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>& trial,
+void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& trial,
             const Real* pop_new, const Real* allele_new) {
-    const double theta = s.theta[j];
-    const double ln_old = std::log(theta);
-    const double ln_new = std::log(trial.proposed);
-    const double prior = (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2);
-    const ext saved = s.log_lik;
-    double r;
-    if constexpr (std::is_same_v<Real, ext>) {
+    if constexpr (std::is_same_v<Real, double>) {
+        settle(s, t, j, trial, pop_new, allele_new);
+        add_change(s, trial);
+    } else {
+        const double prior = theta_prior_ratio(s, j, trial.proposed);
+        const ext saved = s.log_lik;
         s.log_lik = (saved - trial.old_partial) + trial.new_partial;
-        r = static_cast<double>(prior + (s.log_lik - saved));
-    } else {
-        // The change of the likelihood is the difference of the two partials.
-        const double change = trial.new_partial - trial.old_partial;
-        s.log_lik = saved + change;
-        r = prior + change;
-    }
-    if (std::log(trial.u) <= r) {
-        s.theta[j] = trial.proposed;
-        s.acc_theta[j] += 1;
-        std::copy_n(pop_new, s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
-        std::copy_n(allele_new, t.alleles_per_pop, t.allele_term.begin() + allele_slot(t, 0, j));
-    } else {
-        s.log_lik = saved;
+        const double r = static_cast<double>(prior + (s.log_lik - saved));
+        if (std::log(trial.u) <= r)
+            keep(s, t, j, trial, pop_new, allele_new);
+        else
+            s.log_lik = saved;
     }
 }
 
-// Populations proposed, evaluated on the threads and decided together.
+// Populations proposed, evaluated on the threads and decided: in the fast
+// arithmetic each on its thread, log_lik taking the changes afterwards in
+// population order; in the exact one, whose decisions read log_lik, in
+// population order afterwards.
 template <typename Real>
 void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump,
                   int32_t first, int32_t count, std::vector<ThetaTrial<Real>>& trials) {
@@ -144,9 +173,15 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
         trials[b].new_partial =
             new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b, trials[b].proposed,
                         here, &pop_new[b * pops], &allele_new[b * alleles]);
+        if constexpr (std::is_same_v<Real, double>)
+            settle(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
     }
-    for (int32_t b = 0; b < count; ++b)
-        decide(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
+    for (int32_t b = 0; b < count; ++b) {
+        if constexpr (std::is_same_v<Real, double>)
+            add_change(s, trials[b]);
+        else
+            decide(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
+    }
 }
 
 }  // namespace
