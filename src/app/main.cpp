@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    tarvek::prefer_sleeping_threads(argv);
+    tarvek::limit_spinning_threads(argv);
     // A file-size limit makes a write fail with a reported error instead of killing the window.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);

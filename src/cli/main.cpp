@@ -2,6 +2,6 @@
 #include "run/threads.h"
 
 int main(int argc, char** argv) {
-    tarvek::prefer_sleeping_threads(argv);
+    tarvek::limit_spinning_threads(argv);
     return tarvek::cli_main(argc, argv);
 }

@@ -40,9 +40,11 @@ int32_t available_threads() {
     return count;
 }
 
-void prefer_sleeping_threads(char** argv) {
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+void limit_spinning_threads(char** argv) {
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
+        return;
     if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    if (setenv("GOMP_SPINCOUNT", "1500", 1) != 0) return;
     // Started by its own path, so that `ps` and `pgrep` show the program's
     // name rather than "exe".
     std::string self(PATH_MAX, '\0');
