@@ -188,7 +188,10 @@ bool movable(const ModelState& s, int32_t i) {
 template <typename Real>
 void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
     const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
-    const int32_t blocks = (s.nb_locus + block - 1) / block;
+    // The first block is an eighth of the others: its words are drawn before
+    // any evaluation.
+    const int32_t lead = std::max(1, block / 8);
+    const int32_t blocks = 1 + (std::max(0, s.nb_locus - lead) + block - 1) / block;
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
     const size_t side = static_cast<size_t>(block);  // trials of one set
     if (t.freq_trials.size() < 2 * side) t.freq_trials.resize(2 * side);
@@ -196,8 +199,10 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
         t.freq_terms_new.resize(2 * side * per_locus);
     FreqTrial<Real>* trials[2] = {t.freq_trials.data(), t.freq_trials.data() + side};
     Real* terms_new[2] = {t.freq_terms_new.data(), t.freq_terms_new.data() + side * per_locus};
-    const auto first_of = [&](int32_t k) { return k * block; };
-    const auto count_of = [&](int32_t k) { return std::min(block, s.nb_locus - k * block); };
+    const auto first_of = [&](int32_t k) { return k == 0 ? 0 : lead + (k - 1) * block; };
+    const auto count_of = [&](int32_t k) {
+        return std::min(k == 0 ? lead : block, s.nb_locus - first_of(k));
+    };
     const auto draw_block = [&](int32_t k) {
         for (int32_t b = 0; b < count_of(k); ++b)
             if (movable(s, first_of(k) + b)) draw(s, g, first_of(k) + b, trials[k % 2][b]);

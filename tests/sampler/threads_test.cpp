@@ -47,7 +47,7 @@ Chain<Real> run_chain_with(int32_t threads, int32_t iterations, int32_t full_sum
     Chain<Real> c;
     c.kept.threads = threads;
     c.kept.least_work = 0;
-    c.kept.loci_per_block = 3;  // blocks that end inside the data
+    c.kept.loci_per_block = 3;  // blocks that end inside the data, and a shorter first one
     seed(c.g, 4242);
     NoEvents pump;
     draw_starting_values(c.state, c.kept, c.g, pump);
