@@ -14,11 +14,11 @@ namespace {
 // The proposal of one population and the two partial sums it is judged by.
 template <typename Real>
 struct ThetaTrial {
-    double proposed = 0;   // exp(step) theta
-    double u = 0;          // the uniform of the acceptance test
-    Real old_partial = 0;  // the population partial under its kept terms
-    Real new_partial = 0;  // the population partial with the proposed theta
-    bool accepted = false;
+    double proposed = 0;    // exp(step) theta
+    double u = 0;           // the uniform of the acceptance test
+    Real old_partial = 0;   // the population partial under its kept terms
+    Real new_partial = 0;   // the population partial with the proposed theta
+    bool accepted = false;  // set by the fast arithmetic's decision on a thread
 };
 
 // The fast arithmetic's population partial of j from its terms: the sum of
