@@ -107,8 +107,8 @@ void BM_RisingDouble(benchmark::State& state) {
     count_values(state, p.a.size());
 }
 
-// The batch the moves use: four at a time with the vector ln where the
-// processor has AVX2 (term by term otherwise).
+// The batch the moves use: eight at a time with the vector ln where the
+// processor has AVX-512, four where it has AVX2 (term by term otherwise).
 void BM_RisingBatch(benchmark::State& state) {
     const Pairs p = pairs_of(state);
     std::vector<double> out(p.a.size());
@@ -117,7 +117,9 @@ void BM_RisingBatch(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     count_values(state, p.a.size());
-    state.SetLabel(ln_rising_vectorised() ? "vector" : "term by term");
+    state.SetLabel(ln_rising_wide()         ? "eight wide"
+                   : ln_rising_vectorised() ? "vector"
+                                            : "term by term");
 }
 
 // Counts 1 to 8 (the product), 9 to 100 (Stirling's series) and 1 to 100.

@@ -1,17 +1,18 @@
 // ln Gamma(a + x) - ln Gamma(a) for many terms at once, for the
 // double-precision likelihood: the same branches as ln_rising_d, evaluated
-// four terms at a time with the C library's vector ln where the processor has
-// AVX2 and FMA, and term by term with ln_rising_d elsewhere.
+// eight terms at a time with the C library's vector ln where the processor
+// has AVX-512, four at a time where it has AVX2 and FMA, and term by term with
+// ln_rising_d elsewhere.
 //
 // Each term's value depends on its own (a, x) only, never on the terms beside
 // it or on how many are given at once, so a term is the same whichever move,
 // block or thread evaluates it. On one kind of processor the values are thus
-// reproducible; between processors with and without AVX2 they may differ in
-// the last bits.
+// reproducible; between processors with and without AVX-512 or AVX2 they may
+// differ in the last bits.
 //
 // The error bound is ln_rising_d's (sampler/ln_gamma_double.h), asserted by
 // tests/sampler/ln_gamma_double_test.cpp for both ways of evaluating
-// (measured at most 9.5 units of DBL_EPSILON for the vector way).
+// (measured at most 8.6 units of DBL_EPSILON for either vector way).
 #pragma once
 
 #include <cstdint>
@@ -25,12 +26,15 @@ void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n);
 // The value ln_rising_batch gives for one term.
 double ln_rising_one(double a, int32_t x);
 
-// Whether this processor takes the vector way.
+// Whether this processor has the four-wide vector way (AVX2 and FMA) and the
+// eight-wide one (AVX-512 as well); ln_rising_batch takes the widest.
 bool ln_rising_vectorised();
+bool ln_rising_wide();
 
 // Each way by itself, for the tests; the vector one only where
-// ln_rising_vectorised() holds.
+// ln_rising_vectorised() holds, the wide one only where ln_rising_wide() does.
 void ln_rising_batch_scalar(const double* a, const int32_t* x, double* out, int64_t n);
 void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int64_t n);
+void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_t n);
 
 }  // namespace tarvek

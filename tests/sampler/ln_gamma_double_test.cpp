@@ -93,6 +93,12 @@ double batch_vector_one(double a, int32_t x) {
     return out;
 }
 
+double batch_wide_one(double a, int32_t x) {
+    double out;
+    ln_rising_batch_wide(&a, &x, &out, 1);
+    return out;
+}
+
 // Every way of evaluating ln Gamma(a + x) - ln Gamma(a) this processor has.
 struct RisingWay {
     const char* name;
@@ -103,6 +109,7 @@ std::vector<RisingWay> rising_ways() {
     std::vector<RisingWay> ways = {{"ln_rising_d", ln_rising_d},
                                    {"batch, term by term", batch_scalar_one}};
     if (ln_rising_vectorised()) ways.push_back({"batch, vector", batch_vector_one});
+    if (ln_rising_wide()) ways.push_back({"batch, eight wide", batch_wide_one});
     return ways;
 }
 
@@ -156,35 +163,51 @@ TEST(LnRisingDouble, EdgeCases) {
     }
 }
 
-// A term's value does not depend on the terms batched with it: each term of
-// batches of every length, mixing every branch, zero counts and the
-// padded last group, equals the term evaluated alone.
+using Batch = void (*)(const double*, const int32_t*, double*, int64_t);
+
+// A term's value does not depend on the terms batched with it: for each
+// vector way this processor has, each term of batches of every length,
+// mixing every branch, zero counts and the padded last group, equals the
+// term evaluated alone.
 TEST(LnRisingBatch, EachTermAsAlone) {
-    // Terms as they come and in the order of their counts, as the theta move
-    // passes them: groups of four of one kind take shortcuts that mixed ones
-    // do not, and each must give what the term gives alone.
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> ln_a(std::log(1e-6), std::log(1e8));
-    std::uniform_int_distribution<int32_t> count(-1, 40);
-    for (const bool by_count : {false, true}) {
-        for (int32_t n = 1; n <= 40; ++n) {
-            std::vector<std::pair<int32_t, double>> terms(n);
-            for (int32_t t = 0; t < n; ++t)
-                terms[t] = {t % 5 == 4 ? 5000 : count(rng), std::exp(ln_a(rng))};
-            if (by_count) std::sort(terms.begin(), terms.end());
-            std::vector<double> a(n), out(n, -1);
-            std::vector<int32_t> x(n);
-            for (int32_t t = 0; t < n; ++t) std::tie(x[t], a[t]) = terms[t];
-            ln_rising_batch(a.data(), x.data(), out.data(), n);
-            for (int32_t t = 0; t < n; ++t) {
-                EXPECT_EQ(out[t], ln_rising_one(a[t], x[t]))
-                    << "n " << n << " term " << t << " by count " << by_count;
-                if (x[t] <= 0) {
-                    EXPECT_EQ(out[t], 0);
+    std::vector<std::pair<const char*, Batch>> ways = {{"the one used", ln_rising_batch}};
+    if (ln_rising_vectorised()) ways.push_back({"vector", ln_rising_batch_vector});
+    if (ln_rising_wide()) ways.push_back({"eight wide", ln_rising_batch_wide});
+    for (const auto& [name, batch] : ways) {
+        SCOPED_TRACE(name);
+        // Terms as they come and in the order of their counts, as the theta
+        // move passes them: groups of one kind take shortcuts that mixed ones
+        // do not, and each must give what the term gives alone.
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> ln_a(std::log(1e-6), std::log(1e8));
+        std::uniform_int_distribution<int32_t> count(-1, 40);
+        for (const bool by_count : {false, true}) {
+            for (int32_t n = 1; n <= 40; ++n) {
+                std::vector<std::pair<int32_t, double>> terms(n);
+                for (int32_t t = 0; t < n; ++t)
+                    terms[t] = {t % 5 == 4 ? 5000 : count(rng), std::exp(ln_a(rng))};
+                if (by_count) std::sort(terms.begin(), terms.end());
+                std::vector<double> a(n), out(n, -1);
+                std::vector<int32_t> x(n);
+                for (int32_t t = 0; t < n; ++t) std::tie(x[t], a[t]) = terms[t];
+                batch(a.data(), x.data(), out.data(), n);
+                for (int32_t t = 0; t < n; ++t) {
+                    double alone;
+                    batch(&a[t], &x[t], &alone, 1);
+                    EXPECT_EQ(out[t], alone)
+                        << "n " << n << " term " << t << " by count " << by_count;
+                    if (x[t] <= 0) {
+                        EXPECT_EQ(out[t], 0);
+                    }
                 }
             }
         }
     }
+    double one = -1;
+    const double a = 2.5;
+    const int32_t x = 30;
+    ln_rising_batch(&a, &x, &one, 1);
+    EXPECT_EQ(ln_rising_one(a, x), one);
 }
 
 }  // namespace
