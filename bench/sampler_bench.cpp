@@ -213,6 +213,37 @@ BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_1, snps, 1)
 BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_2, snps, 2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+// The two moves that take nearly all of an iteration, each alone, in double
+// precision on the SNPs: where the time goes, and what threads gain on each.
+void BM_MoveDouble(benchmark::State& state, bool theta, int32_t threads) {
+    ModelState s = make_data(snps, 2024);
+    MtGenerator g;
+    seed(g, 99);
+    NoEvents monitor;
+    FastKeptTerms kept;
+    kept.threads = threads;
+    draw_starting_values(s, kept, g, monitor);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
+    for (auto _ : state) {
+        if (theta)
+            update_theta(s, kept, g, monitor);
+        else
+            update_allele_freq(s, kept, g, monitor);
+    }
+}
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_1, true, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_2, true, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_1, false, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_2, false, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Small data must not pay for threads it cannot use.
 BENCHMARK_CAPTURE(BM_SweepExact, small_10x20_exact_1, (DataShape{10, 20, 2, 8}), 1)
     ->UseRealTime()

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "sampler/thread_shares.h"
+
 namespace tarvek {
 
 namespace {
@@ -18,15 +20,25 @@ double window_width(double pb, double pq, double delta, double& lower) {
 }
 
 // Draws the words of locus i: the two alleles and the two uniforms.
-template <typename Real>
-void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqTrial<Real>& trial) {
+void draw(const ModelState& s, MtGenerator& g, int32_t i, FreqWords& words) {
     const uint32_t last = static_cast<uint32_t>(s.allele_freq[i].nb_alleles - 1);
-    trial.b = static_cast<int32_t>(rand_int(g, last));
+    words.b = static_cast<int32_t>(rand_int(g, last));
     do {
-        trial.q = static_cast<int32_t>(rand_int(g, last));
-    } while (trial.q == trial.b);
-    trial.u_step = uniform_open(g);
-    trial.u = uniform_open(g);
+        words.q = static_cast<int32_t>(rand_int(g, last));
+    } while (words.q == words.b);
+    words.u_step = uniform_open(g);
+    words.u = uniform_open(g);
+}
+
+// A trial with `words`, to be evaluated.
+template <typename Real>
+FreqTrial<Real> trial_of(const FreqWords& words) {
+    FreqTrial<Real> trial;
+    trial.b = words.b;
+    trial.q = words.q;
+    trial.u_step = words.u_step;
+    trial.u = words.u;
+    return trial;
 }
 
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
@@ -38,6 +50,8 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
     constexpr int32_t run = 64;  // populations per batch
     double a[2 * run], value[2 * run], ln_fact[2 * run];
     int32_t x[2 * run], where[2 * run];
+    const int64_t slot_b = allele_slot(t, t.allele_offset[i] + trial.b, 0);
+    const int64_t slot_q = allele_slot(t, t.allele_offset[i] + trial.q, 0);
     double old_acc = 0, new_acc = 0;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
@@ -45,20 +59,20 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
         int32_t filled = 0;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t j = first + r;
-            const int64_t slot = allele_slot(t, i, j);
-            old_acc = old_acc + t.allele_term[slot + trial.b];
-            old_acc = old_acc + t.allele_term[slot + trial.q];
+            const int64_t b = slot_b + j * tile_alleles, q = slot_q + j * tile_alleles;
+            old_acc = old_acc + t.allele_term[b];
+            old_acc = old_acc + t.allele_term[q];
             out[2 * r] = 0;
             out[2 * r + 1] = 0;
-            const int32_t n_b = t.count[slot + trial.b], n_q = t.count[slot + trial.q];
+            const int32_t n_b = t.count[b], n_q = t.count[q];
             a[filled] = s.theta[j] * trial.new_pb;
             x[filled] = n_b;
-            ln_fact[filled] = t.ln_fact_count[slot + trial.b];
+            ln_fact[filled] = t.ln_fact_count[b];
             where[filled] = 2 * r;
             filled += n_b != 0;
             a[filled] = s.theta[j] * trial.new_pq;
             x[filled] = n_q;
-            ln_fact[filled] = t.ln_fact_count[slot + trial.q];
+            ln_fact[filled] = t.ln_fact_count[q];
             where[filled] = 2 * r + 1;
             filled += n_q != 0;
         }
@@ -94,16 +108,16 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
         fast_partials(s, t, i, trial, terms_new);
         return;
     }
+    const int64_t slot_b = allele_slot(t, t.allele_offset[i] + trial.b, 0);
+    const int64_t slot_q = allele_slot(t, t.allele_offset[i] + trial.q, 0);
     Real old_acc = 0, new_acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int64_t slot = allele_slot(t, i, j);
-        old_acc = old_acc + t.allele_term[slot + trial.b];
-        old_acc = old_acc + t.allele_term[slot + trial.q];
+        const int64_t b = slot_b + j * tile_alleles, q = slot_q + j * tile_alleles;
+        old_acc = old_acc + t.allele_term[b];
+        old_acc = old_acc + t.allele_term[q];
         const double theta = s.theta[j];
-        const Real term_b = allele_term_of(t.count[slot + trial.b], t.ln_fact_count[slot + trial.b],
-                                           theta, trial.new_pb);
-        const Real term_q = allele_term_of(t.count[slot + trial.q], t.ln_fact_count[slot + trial.q],
-                                           theta, trial.new_pq);
+        const Real term_b = allele_term_of(t.count[b], t.ln_fact_count[b], theta, trial.new_pb);
+        const Real term_q = allele_term_of(t.count[q], t.ln_fact_count[q], theta, trial.new_pq);
         terms_new[2 * j] = term_b;
         terms_new[2 * j + 1] = term_q;
         new_acc = new_acc + term_b;
@@ -122,10 +136,11 @@ void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real>&
     p[trial.q] = trial.new_pq;
     t.freq[t.allele_offset[i] + trial.b] = trial.new_pb;
     t.freq[t.allele_offset[i] + trial.q] = trial.new_pq;
+    const int64_t slot_b = allele_slot(t, t.allele_offset[i] + trial.b, 0);
+    const int64_t slot_q = allele_slot(t, t.allele_offset[i] + trial.q, 0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const int64_t slot = allele_slot(t, i, j);
-        t.allele_term[slot + trial.b] = terms_new[2 * j];
-        t.allele_term[slot + trial.q] = terms_new[2 * j + 1];
+        t.allele_term[slot_b + j * tile_alleles] = terms_new[2 * j];
+        t.allele_term[slot_q + j * tile_alleles] = terms_new[2 * j + 1];
     }
 }
 
@@ -142,11 +157,15 @@ void settle(ModelState& s, KeptTermsOf<double>& t, int32_t i, FreqTrial<double>&
     if (trial.accepted) keep(s, t, i, trial, terms_new);
 }
 
+FreqOutcome outcome_of(const FreqTrial<double>& trial) {
+    return {trial.new_partial - trial.old_partial, trial.accepted};
+}
+
 // log_lik and the count of acceptances after a settled trial.
-void add_change(ModelState& s, const FreqTrial<double>& trial) {
-    if (!trial.accepted) return;
+void add_change(ModelState& s, const FreqOutcome& outcome) {
+    if (!outcome.accepted) return;
     s.acc_p += 1;
-    s.log_lik = s.log_lik + (trial.new_partial - trial.old_partial);
+    s.log_lik = s.log_lik + outcome.change;
 }
 
 // Accepts or rejects the trial of locus i: the likelihood with the Hastings
@@ -157,7 +176,7 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, FreqTrial<Real>& tri
             const Real* terms_new) {
     if constexpr (std::is_same_v<Real, double>) {
         settle(s, t, i, trial, terms_new);
-        add_change(s, trial);
+        add_change(s, outcome_of(trial));
     } else {
         const ext saved = s.log_lik;
         s.log_lik = (saved - trial.old_partial) + trial.new_partial;
@@ -180,11 +199,13 @@ bool movable(const ModelState& s, int32_t i) {
 // their partials computed on the threads (each locus reads only its own
 // frequencies and terms), then they are decided in locus order; in the fast
 // arithmetic, whose decisions do not read log_lik, each locus is decided on
-// its thread and only log_lik takes the changes in locus order. No word
-// depends on a decision and no locus on another's, so while the threads
-// evaluate block k, the first thread also finishes block k - 1 and then draws
-// block k + 1: the words and the decisions keep their order and only overlap
-// with the evaluations. Two sets of trials take turns.
+// its thread, which reports only the outcome, and log_lik takes the changes
+// in locus order. No word depends on a decision and no locus on another's,
+// so while the threads evaluate block k, the first thread also finishes
+// block k - 1 and then draws block k + 1: the words and the decisions keep
+// their order and only overlap with the evaluations. Two sets of words and
+// trials or outcomes take turns. What passes between the threads is kept
+// small, as each cache line of it moves from one core's cache to another's.
 template <typename Real>
 void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
     const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
@@ -193,10 +214,17 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
     const int32_t lead = std::max(1, block / 8);
     const int32_t blocks = 1 + (std::max(0, s.nb_locus - lead) + block - 1) / block;
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
-    const size_t side = static_cast<size_t>(block);  // trials of one set
-    if (t.freq_trials.size() < 2 * side) t.freq_trials.resize(2 * side);
+    constexpr bool fast = std::is_same_v<Real, double>;
+    // Loci of one set; the fast arithmetic's threads each reuse the new terms
+    // of one of them.
+    const size_t side = static_cast<size_t>(std::max(block, t.threads));
+    if (t.freq_words.size() < 2 * side) t.freq_words.resize(2 * side);
+    if (fast && t.freq_outcomes.size() < 2 * side) t.freq_outcomes.resize(2 * side);
+    if (!fast && t.freq_trials.size() < 2 * side) t.freq_trials.resize(2 * side);
     if (t.freq_terms_new.size() < 2 * side * per_locus)
         t.freq_terms_new.resize(2 * side * per_locus);
+    FreqWords* words[2] = {t.freq_words.data(), t.freq_words.data() + side};
+    FreqOutcome* outcomes[2] = {t.freq_outcomes.data(), t.freq_outcomes.data() + side};
     FreqTrial<Real>* trials[2] = {t.freq_trials.data(), t.freq_trials.data() + side};
     Real* terms_new[2] = {t.freq_terms_new.data(), t.freq_terms_new.data() + side * per_locus};
     const auto first_of = [&](int32_t k) { return k == 0 ? 0 : lead + (k - 1) * block; };
@@ -205,13 +233,13 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
     };
     const auto draw_block = [&](int32_t k) {
         for (int32_t b = 0; b < count_of(k); ++b)
-            if (movable(s, first_of(k) + b)) draw(s, g, first_of(k) + b, trials[k % 2][b]);
+            if (movable(s, first_of(k) + b)) draw(s, g, first_of(k) + b, words[k % 2][b]);
     };
     const auto decide_block = [&](int32_t k) {
         for (int32_t b = 0; b < count_of(k); ++b) {
             if (!movable(s, first_of(k) + b)) continue;
-            if constexpr (std::is_same_v<Real, double>)
-                add_change(s, trials[k % 2][b]);
+            if constexpr (fast)
+                add_change(s, outcomes[k % 2][b]);
             else
                 decide(s, t, first_of(k) + b, trials[k % 2][b],
                        &terms_new[k % 2][static_cast<size_t>(b) * per_locus]);
@@ -219,25 +247,36 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
     };
     draw_block(0);
     for (int32_t k = 0; k < blocks; ++k) {
+        const FreqWords* word = words[k % 2];
+        FreqOutcome* outcome = outcomes[k % 2];
         FreqTrial<Real>* trial = trials[k % 2];
         Real* terms = terms_new[k % 2];
         const int32_t first = first_of(k), count = count_of(k);
+        ThreadShares shares = make_shares(count, t.threads, 16);
 #pragma omp parallel num_threads(t.threads)
         {
+            const int thread = omp_get_thread_num();
 #pragma omp master
             {
                 if (k > 0) decide_block(k - 1);
                 if (k + 1 < blocks) draw_block(k + 1);
             }
-#pragma omp for schedule(dynamic, 16)
-            for (int32_t b = 0; b < count; ++b) {
-                if (omp_get_thread_num() == 0) pump.process_events();  // on the window's thread
-                if (!movable(s, first + b)) continue;
-                Real* new_terms = &terms[static_cast<size_t>(b) * per_locus];
-                evaluate(s, t, first + b, trial[b], new_terms);
-                if constexpr (std::is_same_v<Real, double>)
-                    settle(s, t, first + b, trial[b], new_terms);
-            }
+            take_shares(shares, thread, [&](int32_t b) {
+                if (thread == 0) pump.process_events();  // on the window's thread
+                if (!movable(s, first + b)) return;
+                // The fast arithmetic settles a locus on its thread at once,
+                // so each thread reuses its own new terms.
+                if constexpr (fast) {
+                    Real* new_terms = &terms[static_cast<size_t>(thread) * per_locus];
+                    FreqTrial<double> here = trial_of<double>(word[b]);
+                    evaluate(s, t, first + b, here, new_terms);
+                    settle(s, t, first + b, here, new_terms);
+                    outcome[b] = outcome_of(here);
+                } else {
+                    trial[b] = trial_of<Real>(word[b]);
+                    evaluate(s, t, first + b, trial[b], &terms[static_cast<size_t>(b) * per_locus]);
+                }
+            });
         }
     }
     decide_block(blocks - 1);
@@ -252,13 +291,14 @@ void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, 
         update_threaded(s, kept, g, pump);
         return;
     }
-    FreqTrial<Real> trial;
+    FreqWords words;
     std::vector<Real> terms_new(2 * static_cast<size_t>(s.nb_pop));
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         pump.process_events();
         // A locus with a single allele has nothing to move and takes no words.
         if (!movable(s, i)) continue;
-        draw(s, g, i, trial);
+        draw(s, g, i, words);
+        FreqTrial<Real> trial = trial_of<Real>(words);
         evaluate(s, kept, i, trial, terms_new.data());
         decide(s, kept, i, trial, terms_new.data());
     }

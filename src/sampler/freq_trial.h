@@ -7,6 +7,19 @@
 
 namespace tarvek {
 
+// The words drawn for one locus: the two alleles and the two uniforms.
+struct FreqWords {
+    int32_t b = 0, q = 0;
+    double u_step = 0, u = 0;
+};
+
+// What the fast arithmetic's threads report of a trial they settled: whether
+// it was kept, and the change of log_lik if so.
+struct FreqOutcome {
+    double change = 0;
+    bool accepted = false;
+};
+
 // The proposal at one locus: alleles b and q trade frequency.
 template <typename Real>
 struct FreqTrial {

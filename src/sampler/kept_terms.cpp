@@ -19,7 +19,9 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     for (int32_t i = 0; i < s.nb_locus; ++i)
         t.allele_offset[i + 1] = t.allele_offset[i] + s.allele_freq[i].nb_alleles;
     t.alleles_per_pop = t.allele_offset[s.nb_locus];
-    const int64_t slots = t.alleles_per_pop * s.nb_pop;
+    t.tile_slots = tile_alleles * s.nb_pop;
+    const int64_t tiles = (t.alleles_per_pop + tile_alleles - 1) / tile_alleles;
+    const int64_t slots = tiles * t.tile_slots;
     t.total.resize(pairs);
     t.ln_fact_total.resize(pairs);
     t.pop_term.resize(pairs);
@@ -30,12 +32,12 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     for (int32_t i = 0; i < s.nb_locus; ++i)
         std::copy(s.allele_freq[i].allele.begin(), s.allele_freq[i].allele.end(),
                   t.freq.begin() + t.allele_offset[i]);
-    const int64_t block = theta_block(t, s);
-    t.theta_pop_new.assign(static_cast<size_t>(block * s.nb_locus), Real{});
-    t.theta_allele_new.assign(static_cast<size_t>(block * t.alleles_per_pop), Real{});
+    const int64_t rows = theta_rows(theta_block(t, s), t.threads);
+    t.theta_pop_new.assign(static_cast<size_t>(rows * s.nb_locus), Real{});
+    t.theta_allele_new.assign(static_cast<size_t>(rows * t.alleles_per_pop), Real{});
 }
 
-// Sorts each population's slots by count (see KeptTermsOf::by_count).
+// Sorts each population's alleles by count (see KeptTermsOf::by_count).
 template <typename Real>
 void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
     const int64_t per_pop = t.alleles_per_pop;
@@ -43,19 +45,20 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
     t.count_by_rank.resize(t.by_count.size());
     t.ln_fact_by_rank.resize(t.by_count.size());
     t.zero_counts.assign(static_cast<size_t>(s.nb_pop), 0);
+    std::vector<int32_t> count(static_cast<size_t>(per_pop));
     for (int32_t j = 0; j < s.nb_pop; ++j) {
+        for (int64_t a = 0; a < per_pop; ++a) count[a] = t.count[allele_slot(t, a, j)];
         const size_t first = static_cast<size_t>(j * per_pop);
-        const int32_t* count = &t.count[first];
         int32_t* order = &t.by_count[first];
         for (int64_t r = 0; r < per_pop; ++r) order[r] = static_cast<int32_t>(r);
         std::stable_sort(order, order + per_pop,
-                         [count](int32_t u, int32_t v) { return count[u] < count[v]; });
+                         [&count](int32_t u, int32_t v) { return count[u] < count[v]; });
         for (int64_t r = 0; r < per_pop; ++r) {
             t.count_by_rank[first + r] = count[order[r]];
-            t.ln_fact_by_rank[first + r] = t.ln_fact_count[first + order[r]];
+            t.ln_fact_by_rank[first + r] = t.ln_fact_count[allele_slot(t, order[r], j)];
         }
         t.zero_counts[static_cast<size_t>(j)] =
-            std::count_if(count, count + per_pop, [](int32_t x) { return x <= 0; });
+            std::count_if(count.begin(), count.end(), [](int32_t x) { return x <= 0; });
     }
 }
 
@@ -64,7 +67,8 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
 // the counts have changed.
 template <typename Real>
 int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
-    const bool ordered = std::is_same_v<Real, double> && t.by_count.size() == t.count.size();
+    const bool ordered = std::is_same_v<Real, double> &&
+                         t.by_count.size() == static_cast<size_t>(t.alleles_per_pop * s.nb_pop);
     bool same_counts = ordered;
     int32_t max_total = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
@@ -74,11 +78,11 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
             t.total[pair] = data.allele_total;
             t.ln_fact_total[pair] = Arithmetic<Real>::ln_factorial_of(data.allele_total);
             if (data.allele_total <= memo_limit) max_total = std::max(max_total, data.allele_total);
-            const int64_t slot = allele_slot(t, i, j);
             for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k) {
-                same_counts = same_counts && t.count[slot + k] == data.data_allele_count[k];
-                t.count[slot + k] = data.data_allele_count[k];
-                t.ln_fact_count[slot + k] =
+                const int64_t slot = allele_slot(t, t.allele_offset[i] + k, j);
+                same_counts = same_counts && t.count[slot] == data.data_allele_count[k];
+                t.count[slot] = data.data_allele_count[k];
+                t.ln_fact_count[slot] =
                     Arithmetic<Real>::ln_factorial_of(data.data_allele_count[k]);
             }
         }
@@ -95,13 +99,18 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     uint64_t alleles = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i)
         alleles += static_cast<uint64_t>(std::max(s.allele_freq[i].nb_alleles, 0));
+    const uint64_t tile = static_cast<uint64_t>(tile_alleles);
+    const uint64_t allele_slots = (alleles + tile - 1) / tile * tile;  // whole tiles
     const uint64_t loci = static_cast<uint64_t>(s.nb_locus);
     const uint64_t pops = static_cast<uint64_t>(s.nb_pop);
     const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
     const uint64_t block =
-        threads > 1 ? static_cast<uint64_t>(threaded_theta_block(
-                          s.nb_pop, static_cast<int64_t>((loci + alleles) * real_size), threads))
-                    : 1;
+        threads > 1
+            ? static_cast<uint64_t>(theta_rows(
+                  threaded_theta_block(s.nb_pop, static_cast<int64_t>((loci + alleles) * real_size),
+                                       threads),
+                  threads))
+            : 1;
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
     // Double precision's slots by count, with their counts and ln n! in that
     // order, and zero counts per population.
@@ -110,12 +119,17 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
             ? alleles * pops * (2 * sizeof(int32_t) + real_size) + pops * sizeof(int64_t)
             : 0;
     // With threads, the allele-frequency move's two sets of trials and new terms.
-    const uint64_t freq_block =
-        std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block));
+    const uint64_t freq_block = std::max<uint64_t>(
+        std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block)),
+        static_cast<uint64_t>(std::max(threads, 1)));
     const uint64_t freq_move =
-        threads > 1 ? 2 * freq_block * (sizeof(FreqTrial<ext>) + 2 * pops * real_size) : 0;
+        threads > 1
+            ? 2 * freq_block *
+                  (sizeof(FreqWords) + std::max(sizeof(FreqTrial<ext>), sizeof(FreqOutcome)) +
+                   2 * pops * real_size)
+            : 0;
     return freq_move + order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
-           (loci * pops + alleles * pops) * per_term + block * (loci + alleles) * real_size +
+           (loci * pops + allele_slots * pops) * per_term + block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo;
 }
 
@@ -133,37 +147,48 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pu
     std::vector<Real> lg_theta(s.nb_locus > 0 ? s.nb_pop : 0);
     for (size_t j = 0; j < lg_theta.size(); ++j)
         lg_theta[j] = Arithmetic<Real>::theta_part(s.theta[j]);
-    const auto pair_terms = [&](int32_t i, int32_t j, Real acc) {
+    int32_t most_alleles = 0;
+    for (const FreqLocus& locus : s.allele_freq)
+        most_alleles = std::max(most_alleles, locus.nb_alleles);
+    // The terms of (i, j), through `terms` (most_alleles), added to acc.
+    const auto pair_terms = [&](int32_t i, int32_t j, Real acc, Real* terms) {
         const int64_t pair = pair_index(s, i, j);
         const double theta = s.theta[j];
         const Real lg_total = Arithmetic<Real>::total_part(t.total[pair], theta);
-        return add_pair_terms(s, t, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair],
-                              &t.allele_term[allele_slot(t, i, j)]);
+        acc =
+            add_pair_terms(s, t, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair], terms);
+        for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
+            t.allele_term[allele_slot(t, t.allele_offset[i] + k, j)] = terms[k];
+        return acc;
     };
 
     Real acc = 0;
     if (!worth_threads(t, s.nb_locus, s.nb_pop)) {
+        std::vector<Real> terms(static_cast<size_t>(most_alleles));
         for (int32_t i = 0; i < s.nb_locus; ++i) {
             for (int32_t j = 0; j < s.nb_pop; ++j) {
                 if (pump) pump->process_events();
-                acc = pair_terms(i, j, acc);
+                acc = pair_terms(i, j, acc, terms.data());
             }
         }
         return acc;
     }
     // The terms of the loci in parallel, then their sum in the same order as
     // above, so that the total does not depend on the number of threads.
-#pragma omp parallel for schedule(static) num_threads(t.threads)
-    for (int32_t i = 0; i < s.nb_locus; ++i) {
-        if (pump && omp_get_thread_num() == 0) pump->process_events();
-        for (int32_t j = 0; j < s.nb_pop; ++j) pair_terms(i, j, 0);
+#pragma omp parallel num_threads(t.threads)
+    {
+        std::vector<Real> terms(static_cast<size_t>(most_alleles));
+#pragma omp for schedule(static)
+        for (int32_t i = 0; i < s.nb_locus; ++i) {
+            if (pump && omp_get_thread_num() == 0) pump->process_events();
+            for (int32_t j = 0; j < s.nb_pop; ++j) pair_terms(i, j, 0, terms.data());
+        }
     }
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         for (int32_t j = 0; j < s.nb_pop; ++j) {
             acc = acc + t.pop_term[pair_index(s, i, j)];
-            const int64_t slot = allele_slot(t, i, j);
-            for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
-                acc = acc + t.allele_term[slot + k];
+            for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+                acc = acc + t.allele_term[allele_slot(t, a, j)];
         }
     }
     return acc;

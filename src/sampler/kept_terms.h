@@ -32,8 +32,16 @@ struct TotalMemo {
     uint32_t stamp = 0;
 };
 
-// Terms are laid out population by population, so that the theta move reads
-// one contiguous block.
+// The per-allele arrays (count, ln_fact_count, allele_term) are cut into
+// tiles of tile_alleles alleles, numbered over all loci (allele_offset[i] +
+// k); a tile holds its alleles for every population, population by
+// population. So a population's terms are runs of tile_alleles terms in a
+// row, which the theta move reads in turn, and the allele-frequency move
+// finds an allele's terms for every population within one tile of a few KB,
+// rather than one per population spread over the whole array. The per-pair
+// arrays are laid out population by population.
+constexpr int64_t tile_alleles = 64;
+
 template <typename Real>
 struct KeptTermsOf {
     int32_t threads = 1;        // threads the moves may use (1: no threads)
@@ -43,15 +51,16 @@ struct KeptTermsOf {
     // costs little, and new terms of a few MB at most.
     int32_t loci_per_block = 2048;
     int64_t alleles_per_pop = 0;         // sum of K_i over the loci
-    std::vector<int64_t> allele_offset;  // nb_locus + 1: first slot of locus i within a population
+    int64_t tile_slots = 0;              // slots of one tile: nb_pop * tile_alleles
+    std::vector<int64_t> allele_offset;  // nb_locus + 1: number of allele 0 of locus i
     std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
     std::vector<Real> ln_fact_total;     // ln n_ij!, same layout
     std::vector<Real> pop_term;          // pop_term(i, j), same layout
-    std::vector<int32_t> count;          // x_ijk at [j * alleles_per_pop + allele_offset[i] + k]
+    std::vector<int32_t> count;          // x_ijk at allele_slot(allele_offset[i] + k, j)
     std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
-    // Double precision only: each population's slots (0 to alleles_per_pop - 1)
+    // Double precision only: each population's alleles (0 to alleles_per_pop - 1)
     // by count, zero counts first, and how many zero counts it has. The theta
     // move evaluates the terms in this order: the zero counts' terms are 0,
     // and neighbours of like counts take the same way through
@@ -68,10 +77,13 @@ struct KeptTermsOf {
     // during a run.
     std::vector<Real> theta_pop_new;     // theta_block * nb_locus
     std::vector<Real> theta_allele_new;  // theta_block * alleles_per_pop
-    // The allele-frequency move's trials and new terms of the two blocks it
-    // has in hand with threads (see allele_freq_update.cpp), made at its
-    // first sweep and kept for the same reason.
+    // The allele-frequency move's words, trials (the exact arithmetic's) or
+    // outcomes (the fast one's) and new terms of the two blocks it has in
+    // hand with threads (see allele_freq_update.cpp), made at its first sweep
+    // and kept for the same reason.
+    std::vector<FreqWords> freq_words;         // 2 * loci_per_block
     std::vector<FreqTrial<Real>> freq_trials;  // 2 * loci_per_block
+    std::vector<FreqOutcome> freq_outcomes;    // 2 * loci_per_block
     std::vector<Real> freq_terms_new;          // 2 * loci_per_block * 2 * nb_pop
 };
 
@@ -98,10 +110,19 @@ inline int64_t pair_index(const ModelState& s, int32_t i, int32_t j) {
     return int64_t{j} * s.nb_locus + i;
 }
 
-// Index of allele 0 of (locus i, population j) in the per-allele arrays.
+// Index of allele a (allele_offset[i] + k) of population j in the per-allele
+// arrays. The same allele of population j + 1 is tile_alleles further on.
 template <typename Real>
-int64_t allele_slot(const KeptTermsOf<Real>& t, int32_t i, int32_t j) {
-    return j * t.alleles_per_pop + t.allele_offset[i];
+int64_t allele_slot(const KeptTermsOf<Real>& t, int64_t a, int32_t j) {
+    return (a / tile_alleles) * t.tile_slots + j * tile_alleles + a % tile_alleles;
+}
+
+// Calls run(a, slot, n) for each run of population j's per-allele slots in
+// allele order: alleles a to a + n - 1 are at slots slot to slot + n - 1.
+template <typename Real, typename Run>
+void for_each_run(const KeptTermsOf<Real>& t, int32_t j, Run&& run) {
+    for (int64_t a = 0; a < t.alleles_per_pop; a += tile_alleles)
+        run(a, allele_slot(t, a, j), std::min(tile_alleles, t.alleles_per_pop - a));
 }
 
 // allele_term for a count x with ln x! given. A count of 0 gives
@@ -145,30 +166,54 @@ Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, 
     const Real pop = (lg_theta + t.ln_fact_total[pair_index(s, i, j)]) - lg_total_theta;
     pop_out = pop;
     acc = acc + pop;
-    const int64_t slot = allele_slot(t, i, j);
+    const int64_t first = t.allele_offset[i];
     const double* p = s.allele_freq[i].allele.data();
     const int32_t K = s.allele_freq[i].nb_alleles;
     for (int32_t k = 0; k < K; ++k) {
-        const Real term = allele_term_of(t.count[slot + k], t.ln_fact_count[slot + k], theta, p[k]);
+        const int64_t slot = allele_slot(t, first + k, j);
+        const Real term = allele_term_of(t.count[slot], t.ln_fact_count[slot], theta, p[k]);
         allele_out[k] = term;
         acc = acc + term;
     }
     return acc;
 }
 
-// The fast arithmetic's sum of n terms, in four running sums (t mod 4) added
-// at the end: a fixed order, and four additions in flight instead of one.
-inline double sum_terms(const double* terms, int64_t n) {
+// The fast arithmetic's sum of terms, in four running sums (term number mod
+// 4) added at the end: a fixed order, and four additions in flight instead of
+// one.
+struct TermSums {
     double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+};
+
+// Adds n terms to `sums`; n is a multiple of 4 unless these are the last.
+inline void add_terms(TermSums& sums, const double* terms, int64_t n) {
     int64_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        s0 += terms[k];
-        s1 += terms[k + 1];
-        s2 += terms[k + 2];
-        s3 += terms[k + 3];
+        sums.s0 += terms[k];
+        sums.s1 += terms[k + 1];
+        sums.s2 += terms[k + 2];
+        sums.s3 += terms[k + 3];
     }
-    for (; k < n; ++k) s0 += terms[k];
-    return (s0 + s1) + (s2 + s3);
+    for (; k < n; ++k) sums.s0 += terms[k];
+}
+
+inline double total_of(const TermSums& sums) {
+    return (sums.s0 + sums.s1) + (sums.s2 + sums.s3);
+}
+
+inline double sum_terms(const double* terms, int64_t n) {
+    TermSums sums;
+    add_terms(sums, terms, n);
+    return total_of(sums);
+}
+
+// sum_terms of population j's allele terms, in allele order.
+inline double sum_allele_terms(const KeptTermsOf<double>& t, int32_t j) {
+    static_assert(tile_alleles % 4 == 0, "runs must keep the four sums in step");
+    TermSums sums;
+    for_each_run(
+        t, j, [&](int64_t, int64_t slot, int64_t n) { add_terms(sums, &t.allele_term[slot], n); });
+    return total_of(sums);
 }
 
 // Whether a move over `items` items of `work` (locus, population) pairs each
@@ -194,6 +239,13 @@ int32_t theta_block(const KeptTermsOf<Real>& t, const ModelState& s) {
     if (!worth_threads(t, s.nb_pop, s.nb_locus)) return 1;
     const int64_t pop_bytes = (s.nb_locus + t.alleles_per_pop) * int64_t{sizeof(Real)};
     return static_cast<int32_t>(threaded_theta_block(s.nb_pop, pop_bytes, t.threads));
+}
+
+// Rows of new terms the theta move keeps for a block of `block` populations:
+// one per population, and one per thread at least, as the fast arithmetic's
+// threads each reuse their own.
+inline int64_t theta_rows(int64_t block, int32_t threads) {
+    return block > 1 ? std::max<int64_t>(block, threads) : 1;
 }
 
 // Bytes rebuild_kept_terms allocates for the data of `s` with `threads`

@@ -21,27 +21,21 @@ struct ThetaTrial {
     bool accepted = false;  // set by the fast arithmetic's decision on a thread
 };
 
-// The fast arithmetic's population partial of j from its terms: the sum of
-// its population terms plus the sum of its allele terms.
-double fast_partial(const KeptTermsOf<double>& t, const double* pop, const double* allele,
-                    int32_t nb_locus) {
-    return sum_terms(pop, nb_locus) + sum_terms(allele, t.alleles_per_pop);
-}
-
-// The population partial of j under its current kept terms.
+// The population partial of j under its current kept terms; the fast
+// arithmetic's is the sum of its population terms plus the sum of its allele
+// terms.
 template <typename Real>
 Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, EventPump* pump) {
     if constexpr (std::is_same_v<Real, double>) {
         if (pump) pump->process_events();
-        return fast_partial(t, &t.pop_term[pair_index(s, 0, j)],
-                            &t.allele_term[allele_slot(t, 0, j)], s.nb_locus);
+        return sum_terms(&t.pop_term[pair_index(s, 0, j)], s.nb_locus) + sum_allele_terms(t, j);
     }
-    const Real* allele = &t.allele_term[allele_slot(t, 0, j)];
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         if (pump) pump->process_events();
         acc = acc + t.pop_term[pair_index(s, i, j)];
-        for (int64_t k = t.allele_offset[i]; k < t.allele_offset[i + 1]; ++k) acc = acc + allele[k];
+        for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+            acc = acc + t.allele_term[allele_slot(t, a, j)];
     }
     return acc;
 }
@@ -52,10 +46,10 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
 double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
                         int32_t j, double theta, EventPump* pump, double* pop_out,
                         double* allele_out) {
-    const int64_t first_slot = allele_slot(t, 0, j);
-    const int32_t* order = &t.by_count[first_slot];
-    const int32_t* count = &t.count_by_rank[first_slot];
-    const double* ln_fact = &t.ln_fact_by_rank[first_slot];
+    const int64_t first_rank = j * t.alleles_per_pop;
+    const int32_t* order = &t.by_count[first_rank];
+    const int32_t* count = &t.count_by_rank[first_rank];
+    const double* ln_fact = &t.ln_fact_by_rank[first_rank];
     const int64_t zeros = t.zero_counts[j];
     for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
@@ -72,7 +66,7 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
         const int64_t pair = pair_index(s, i, j);
         pop_out[i] = (0 + t.ln_fact_total[pair]) - ln_gamma_total(memo, t.total[pair], theta);
     }
-    return fast_partial(t, pop_out, allele_out, s.nb_locus);
+    return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
 }
 
 // The population partial of j with `theta`; its terms go to pop_out
@@ -111,7 +105,9 @@ void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>
     s.theta[j] = trial.proposed;
     s.acc_theta[j] += 1;
     std::copy_n(pop_new, s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
-    std::copy_n(allele_new, t.alleles_per_pop, t.allele_term.begin() + allele_slot(t, 0, j));
+    for_each_run(t, j, [&](int64_t a, int64_t slot, int64_t n) {
+        std::copy_n(allele_new + a, n, t.allele_term.begin() + slot);
+    });
 }
 
 // The fast arithmetic's decision on the trial of population j, all but the
@@ -169,12 +165,16 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
     for (int32_t b = 0; b < count; ++b) {
         const int thread = omp_get_thread_num();
         EventPump* here = thread == 0 ? &pump : nullptr;  // the window's events stay on its thread
+        // The fast arithmetic settles a population on its thread at once, so
+        // each thread reuses its own new terms, which stay in its cache.
+        const int64_t slot = std::is_same_v<Real, double> ? thread : b;
+        Real* pop_out = &pop_new[slot * pops];
+        Real* allele_out = &allele_new[slot * alleles];
         trials[b].old_partial = kept_partial(s, t, first + b, here);
-        trials[b].new_partial =
-            new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b, trials[b].proposed,
-                        here, &pop_new[b * pops], &allele_new[b * alleles]);
+        trials[b].new_partial = new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b,
+                                            trials[b].proposed, here, pop_out, allele_out);
         if constexpr (std::is_same_v<Real, double>)
-            settle(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
+            settle(s, t, first + b, trials[b], pop_out, allele_out);
     }
     for (int32_t b = 0; b < count; ++b) {
         if constexpr (std::is_same_v<Real, double>)
@@ -190,11 +190,12 @@ template <typename Real>
 void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
     assert(fits(kept, s));
     const int32_t block = theta_block(kept, s);
+    const int64_t rows = theta_rows(block, kept.threads);
     // Made with the terms; only a change of the thread count since makes them again.
-    if (kept.theta_pop_new.size() < static_cast<size_t>(block * int64_t{s.nb_locus}) ||
-        kept.theta_allele_new.size() < static_cast<size_t>(block * kept.alleles_per_pop)) {
-        kept.theta_pop_new.assign(static_cast<size_t>(block * int64_t{s.nb_locus}), Real{});
-        kept.theta_allele_new.assign(static_cast<size_t>(block * kept.alleles_per_pop), Real{});
+    if (kept.theta_pop_new.size() < static_cast<size_t>(rows * s.nb_locus) ||
+        kept.theta_allele_new.size() < static_cast<size_t>(rows * kept.alleles_per_pop)) {
+        kept.theta_pop_new.assign(static_cast<size_t>(rows * s.nb_locus), Real{});
+        kept.theta_allele_new.assign(static_cast<size_t>(rows * kept.alleles_per_pop), Real{});
     }
     Real* pop_new = kept.theta_pop_new.data();
     Real* allele_new = kept.theta_allele_new.data();

@@ -114,7 +114,9 @@ void literal_update_allele_freq(ModelState& s, MtGenerator& g) {
 
 ModelState data_with_zeros() {
     std::mt19937 rng(8);
-    const std::vector<int32_t> alleles = {2, 5, 1, 3, 6, 2, 4};
+    // 69 alleles a population: loci straddle the 64-allele tiles of the kept terms.
+    const std::vector<int32_t> alleles = {2, 5, 1, 3, 6, 2, 4, 2, 5, 1, 3,
+                                          6, 2, 4, 2, 5, 1, 3, 6, 2, 4};
     testing::Counts counts(5);
     for (auto& pop : counts)
         for (int32_t K : alleles) {
@@ -188,7 +190,7 @@ TEST(KeptTerms, KernelsAreBitIdenticalToTheLiteralFormulas) {
     EXPECT_GT(accepted_theta, 1000);
     EXPECT_LT(accepted_theta, 5 * 4000 - 1000);
     EXPECT_GT(fast.acc_p, 1000);
-    EXPECT_LT(fast.acc_p, 6 * 4000 - 1000);
+    EXPECT_LT(fast.acc_p, 18 * 4000 - 1000);
     EXPECT_EQ(testing::words_used(g_fast, g_plain), 0);
 }
 

@@ -24,12 +24,19 @@ bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-// Data with zeros, a one-allele locus, an empty sample and unequal K.
+// Data with zeros, a one-allele locus, an empty sample and unequal K: seven
+// loci four times over, 76 alleles a population, so that loci straddle the
+// 64-allele tiles of the kept terms.
 ModelState odd_data() {
-    return make_state({{{4, 0, 9, 1}, {7}, {0, 0}, {3, 3, 3, 3, 3}, {2, 8}, {1, 0, 0}, {5, 5}},
-                       {{0, 2, 2, 2}, {4}, {0, 0}, {9, 0, 1, 0, 6}, {6, 4}, {0, 3, 1}, {0, 10}},
-                       {{1, 1, 1, 1}, {6}, {0, 0}, {2, 2, 2, 2, 2}, {10, 0}, {4, 4, 4}, {3, 7}}},
-                      {{0.7, -0.2}, {-1.1, 0.4}, {0.4, -0.2}}, true);
+    const testing::Counts seven = {
+        {{4, 0, 9, 1}, {7}, {0, 0}, {3, 3, 3, 3, 3}, {2, 8}, {1, 0, 0}, {5, 5}},
+        {{0, 2, 2, 2}, {4}, {0, 0}, {9, 0, 1, 0, 6}, {6, 4}, {0, 3, 1}, {0, 10}},
+        {{1, 1, 1, 1}, {6}, {0, 0}, {2, 2, 2, 2, 2}, {10, 0}, {4, 4, 4}, {3, 7}}};
+    testing::Counts counts(seven.size());
+    for (size_t j = 0; j < seven.size(); ++j)
+        for (int copy = 0; copy < 4; ++copy)
+            counts[j].insert(counts[j].end(), seven[j].begin(), seven[j].end());
+    return make_state(counts, {{0.7, -0.2}, {-1.1, 0.4}, {0.4, -0.2}}, true);
 }
 
 template <typename Real>
