@@ -7,6 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "sampler/thread_shares.h"
+
 namespace tarvek {
 
 namespace {
@@ -161,20 +163,24 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
         trials[b].u = uniform_open(g);
     }
     const int64_t pops = s.nb_locus, alleles = t.alleles_per_pop;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(t.threads)
-    for (int32_t b = 0; b < count; ++b) {
+    ThreadShares shares = make_shares(count, t.threads, 1);
+#pragma omp parallel num_threads(t.threads)
+    {
         const int thread = omp_get_thread_num();
         EventPump* here = thread == 0 ? &pump : nullptr;  // the window's events stay on its thread
-        // The fast arithmetic settles a population on its thread at once, so
-        // each thread reuses its own new terms, which stay in its cache.
-        const int64_t slot = std::is_same_v<Real, double> ? thread : b;
-        Real* pop_out = &pop_new[slot * pops];
-        Real* allele_out = &allele_new[slot * alleles];
-        trials[b].old_partial = kept_partial(s, t, first + b, here);
-        trials[b].new_partial = new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b,
-                                            trials[b].proposed, here, pop_out, allele_out);
-        if constexpr (std::is_same_v<Real, double>)
-            settle(s, t, first + b, trials[b], pop_out, allele_out);
+        take_shares(shares, thread, [&](int32_t b) {
+            // The fast arithmetic settles a population on its thread at once,
+            // so each thread reuses its own new terms, which stay in its cache.
+            const int64_t slot = std::is_same_v<Real, double> ? thread : b;
+            Real* pop_out = &pop_new[slot * pops];
+            Real* allele_out = &allele_new[slot * alleles];
+            trials[b].old_partial = kept_partial(s, t, first + b, here);
+            trials[b].new_partial =
+                new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b,
+                            trials[b].proposed, here, pop_out, allele_out);
+            if constexpr (std::is_same_v<Real, double>)
+                settle(s, t, first + b, trials[b], pop_out, allele_out);
+        });
     }
     for (int32_t b = 0; b < count; ++b) {
         if constexpr (std::is_same_v<Real, double>)
