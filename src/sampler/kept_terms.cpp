@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace tarvek {
 
@@ -37,6 +38,9 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.theta_allele_new.assign(static_cast<size_t>(rows * t.alleles_per_pop), Real{});
 }
 
+// Alleles of a stretch of the theta move's order (see KeptTermsOf::by_count).
+constexpr int64_t rank_stretch = 512;
+
 // Sorts each population's alleles by count (see KeptTermsOf::by_count).
 template <typename Real>
 void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
@@ -51,8 +55,13 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
         const size_t first = static_cast<size_t>(j * per_pop);
         int32_t* order = &t.by_count[first];
         for (int64_t r = 0; r < per_pop; ++r) order[r] = static_cast<int32_t>(r);
+        // Zero counts first; then the others by stretch of rank_stretch
+        // alleles, and by count within a stretch.
+        const auto key = [&count](int32_t a) {
+            return std::pair<int64_t, int32_t>(count[a] <= 0 ? -1 : a / rank_stretch, count[a]);
+        };
         std::stable_sort(order, order + per_pop,
-                         [&count](int32_t u, int32_t v) { return count[u] < count[v]; });
+                         [&key](int32_t u, int32_t v) { return key(u) < key(v); });
         for (int64_t r = 0; r < per_pop; ++r) {
             t.count_by_rank[first + r] = count[order[r]];
             t.ln_fact_by_rank[first + r] = t.ln_fact_count[allele_slot(t, order[r], j)];

@@ -61,10 +61,12 @@ struct KeptTermsOf {
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
     // Double precision only: each population's alleles (0 to alleles_per_pop - 1)
-    // by count, zero counts first, and how many zero counts it has. The theta
-    // move evaluates the terms in this order: the zero counts' terms are 0,
-    // and neighbours of like counts take the same way through
-    // ln_rising_batch. Made again only when the counts change.
+    // with zero counts first, then stretch by stretch of 512 alleles, by
+    // count within a stretch; and how many zero counts it has. The theta move
+    // evaluates the terms in this order: the zero counts' terms are 0,
+    // neighbours of like counts take the same way through ln_rising_batch,
+    // and the frequencies read and terms written stay within a few KB.
+    // Made again only when the counts change.
     std::vector<int32_t> by_count;     // at [j * alleles_per_pop + r]
     std::vector<int64_t> zero_counts;  // nb_pop
     // The counts and their ln n! in that order, so that the theta move reads
