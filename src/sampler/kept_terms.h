@@ -119,6 +119,13 @@ int64_t allele_slot(const KeptTermsOf<Real>& t, int64_t a, int32_t j) {
     return (a / tile_alleles) * t.tile_slots + j * tile_alleles + a % tile_alleles;
 }
 
+// Index of allele k of locus i of population 0; that of population j is
+// j * tile_alleles further on.
+template <typename Real>
+int64_t locus_allele_slot(const KeptTermsOf<Real>& t, int32_t i, int32_t k) {
+    return allele_slot(t, t.allele_offset[i] + k, 0);
+}
+
 // Calls run(a, slot, n) for each run of population j's per-allele slots in
 // allele order: alleles a to a + n - 1 are at slots slot to slot + n - 1.
 template <typename Real, typename Run>
