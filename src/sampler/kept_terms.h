@@ -77,16 +77,16 @@ struct KeptTermsOf {
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays
     // during a run.
-    std::vector<Real> theta_pop_new;     // theta_block * nb_locus
-    std::vector<Real> theta_allele_new;  // theta_block * alleles_per_pop
+    std::vector<Real> theta_pop_new;     // theta_rows * nb_locus
+    std::vector<Real> theta_allele_new;  // theta_rows * alleles_per_pop
     // The allele-frequency move's words, trials (the exact arithmetic's) or
     // outcomes (the fast one's) and new terms of the two blocks it has in
     // hand with threads (see allele_freq_update.cpp), made at its first sweep
     // and kept for the same reason.
-    std::vector<FreqWords> freq_words;         // 2 * loci_per_block
-    std::vector<FreqTrial<Real>> freq_trials;  // 2 * loci_per_block
-    std::vector<FreqOutcome> freq_outcomes;    // 2 * loci_per_block
-    std::vector<Real> freq_terms_new;          // 2 * loci_per_block * 2 * nb_pop
+    std::vector<FreqWords> freq_words;         // 2 * max(loci_per_block, threads)
+    std::vector<FreqTrial<Real>> freq_trials;  // the same, or empty
+    std::vector<FreqOutcome> freq_outcomes;    // the same, or empty
+    std::vector<Real> freq_terms_new;          // the same * 2 * nb_pop
 };
 
 using KeptTerms = KeptTermsOf<ext>;
