@@ -16,7 +16,7 @@ fail() {
     failed=1
 }
 
-# run_in FOLDER ARGS...: a run of a few seconds in FOLDER, in the background.
+# run_in FOLDER ARGS...: a run of a second or more in FOLDER, in the background.
 run_in() {
     local folder=$1
     shift
@@ -42,9 +42,17 @@ same_files() {
     done
 }
 
+# The signals fall within the time the reference run took, so that they
+# interrupt the runs however fast this machine is.
+declare -A took_ms
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
 for precision in extended double; do
+    start=$(now_ms)
     run_in "$tmp/reference-$precision" --precision "$precision"
     wait $! || fail "the reference run in $precision precision failed"
+    took_ms[$precision]=$(($(now_ms) - start))
 done
 
 attempt=0
@@ -53,7 +61,9 @@ for precision in extended double; do
     for signal in TERM KILL TERM-TWICE; do
         attempt=$((attempt + 1))
         folder=$tmp/run$attempt
-        delay_ms=$((200 + RANDOM % 2800))
+        # From 100 ms (after the handlers are set) to 80% of the reference run.
+        span=$((took_ms[$precision] * 4 / 5 - 100))
+        delay_ms=$((100 + RANDOM % (span > 1 ? span : 1)))
         run_in "$folder" --precision "$precision" --threads 1 --checkpoint-every 0.004
         pid=$!
         sleep_ms "$delay_ms"
