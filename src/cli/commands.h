@@ -56,6 +56,9 @@ int convert_command(ConvertOptions& options);
 void print_convert_report(std::ostream& out, const ConvertSettings& source,
                           const ConvertedData& data, const VcfReport& report);
 
+// "Note: N sites name what the header does not define (...)", when some do.
+void print_undefined_note(std::ostream& out, const VcfReport& report);
+
 // Converts as `tarvek convert` does, with a progress line on standard error
 // for long conversions; prints the problem and returns false on failure.
 bool convert_with_progress(const ConvertSettings& source, ConvertedData& data, VcfReport& report);

@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "cli/cli_monitor.h"
 #include "cli/commands.h"
 #include "input/converted_text.h"
+#include "input/text_scan.h"
+#include "results/result_file_buf.h"
 
 namespace tarvek {
 
@@ -25,9 +28,63 @@ std::string plural(int64_t n, const char* one, const char* many) {
     return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-// What a failing conversion printed: its first line, then the rest.
-void print_problem(const std::string& problem) {
-    std::cerr << problem << '\n';
+std::string listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < 10; ++i) {
+        if (i > 0) list += ", ";
+        list += printable(names[i], 40);
+    }
+    if (names.size() > 10) list += ", ...";
+    return list;
+}
+
+// Why the folder the files go to cannot take them; empty when it can.
+std::string folder_problem(const std::string& outdir) {
+    const std::string folder = outdir.empty() ? "." : outdir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        return "convert: the output folder " + folder +
+               (std::filesystem::exists(folder, ec) ? " is not a folder" : " does not exist");
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "convert: the output folder " + folder + " cannot be written to (" +
+               std::strerror(errno) + ")";
+    }
+    return {};
+}
+
+// Writes each file to a temporary name beside it and renames them all once
+// every one is whole, so that a failure (a full disk) leaves no file half
+// written and no old file replaced. False after saying why.
+bool write_converted_files(const std::vector<std::string>& paths, const ConvertedData& data) {
+    std::vector<std::string> temporary;
+    const auto give_up = [&](const std::string& path, int error) {
+        for (const std::string& t : temporary) std::remove(t.c_str());
+        std::cerr << "Could not write file\n" << path << ": " << std::strerror(error) << '\n';
+        return false;
+    };
+    for (size_t f = 0; f < paths.size(); ++f) {
+        ResultFileBuf buffer;
+        if (!buffer.open(paths[f] + ".part")) {
+            const int error = errno;
+            for (const std::string& t : temporary) std::remove(t.c_str());
+            report_could_not_open(paths[f] + ".part", std::strerror(error));
+            return false;
+        }
+        temporary.push_back(paths[f] + ".part");
+        std::ostream file(&buffer);
+        if (f == 0) write_genotype_text(file, data);
+        if (f == 1) write_loci_map(file, data);
+        if (f == 2) write_populations_map(file, data);
+        if (f == 3) write_factor_text(file, data);
+        if (!buffer.close()) return give_up(paths[f], buffer.error() != 0 ? buffer.error() : EIO);
+    }
+    for (size_t f = 0; f < paths.size(); ++f) {
+        if (std::rename(temporary[f].c_str(), paths[f].c_str()) != 0) {
+            return give_up(paths[f], errno);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,7 +95,8 @@ bool convert_with_progress(const ConvertSettings& source, ConvertedData& data, V
     const auto every = terminal ? std::chrono::seconds(1) : std::chrono::seconds(10);
     auto next = clock::now() + every;
     bool shown = false;
-    const ProgressCall progress = [&](int64_t sites) {
+    ReadingHooks hooks;
+    hooks.progress = [&](int64_t sites) {
         const auto now = clock::now();
         if (now < next) return;
         next = now + every;
@@ -46,10 +104,11 @@ bool convert_with_progress(const ConvertSettings& source, ConvertedData& data, V
         std::cerr << (terminal ? "\r" : "") << "Sites read: " << sites << (terminal ? "" : "\n")
                   << std::flush;
     };
+    hooks.stop_requested = stop_signal_received;
     std::string problem;
-    const bool ok = convert_input(source, data, report, problem, progress);
+    const bool ok = convert_input(source, data, report, problem, hooks);
     if (shown && terminal) std::cerr << '\n';
-    if (!ok) print_problem(problem);
+    if (!ok) std::cerr << problem << '\n';
     return ok;
 }
 
@@ -60,15 +119,10 @@ void print_convert_report(std::ostream& out, const ConvertSettings& source,
             << r.samples_read - r.samples_used << " not in the popmap)\n"
             << "Sites: " << r.sites_read << " read, " << r.sites_kept << " kept, "
             << r.sites_read - r.sites_kept << " dropped\n";
-        const std::pair<int64_t, const char*> reasons[] = {
-            {r.dropped_filter, "FILTER not PASS"},
-            {r.dropped_min_called, "too few samples called"},
-            {r.dropped_monomorphic, "monomorphic in the samples used"},
-            {r.dropped_max_alleles, "more alleles than --max-alleles"},
-            {r.dropped_thin, "thinned"}};
-        for (const auto& [count, why] : reasons) {
+        for (const auto& [count, why] : dropped_sites(r)) {
             if (count > 0) out << "  " << count << ": " << why << '\n';
         }
+        print_undefined_note(out, r);
     } else {
         out << "Individuals: " << r.samples_read << " read, " << r.samples_used << " used\n"
             << "Loci: " << r.sites_read << " read, " << r.sites_kept << " kept";
@@ -83,6 +137,17 @@ void print_convert_report(std::ostream& out, const ConvertSettings& source,
         << '\n';
 }
 
+void print_undefined_note(std::ostream& out, const VcfReport& r) {
+    if (r.sites_undefined == 0) return;
+    out << "Note: " << plural(r.sites_undefined, "site names", "sites name")
+        << " what the header does not define";
+    if (!r.undefined_contigs.empty()) out << " (contigs: " << listed(r.undefined_contigs) << ")";
+    if (!r.undefined_tags.empty()) {
+        out << " (FILTER, INFO or FORMAT tags: " << listed(r.undefined_tags) << ")";
+    }
+    out << "; read as other VCF tools read them.\n";
+}
+
 int convert_command(ConvertOptions& o) {
     ConvertSettings& s = o.source;
     if (s.vcf.empty() == s.genepop.empty()) {
@@ -92,6 +157,10 @@ int convert_command(ConvertOptions& o) {
     if (const std::string problem = source_problem(s); !problem.empty()) {
         std::cerr << "convert: " << problem << '\n';
         return exit_usage;
+    }
+    if (const std::string problem = folder_problem(o.outdir); !problem.empty()) {
+        std::cerr << problem << '\n';
+        return exit_failure;
     }
     if (!o.outdir.empty() && o.outdir.back() != '/') o.outdir += '/';
     const std::string base = o.outdir + o.prefix;
@@ -106,29 +175,13 @@ int convert_command(ConvertOptions& o) {
         }
     }
 
+    install_stop_signals();  // Ctrl-C ends a long reading with its message
     ConvertedData data;
     VcfReport report;
-    if (!convert_with_progress(s, data, report)) return exit_failure;
-
-    for (size_t f = 0; f < paths.size(); ++f) {
-        std::ofstream file(paths[f], std::ios::binary | std::ios::trunc);
-        if (!file) {
-            report_could_not_open(paths[f], std::strerror(errno));
-            return exit_failure;
-        }
-        if (f == 0) write_genotype_text(file, data);
-        if (f == 1) write_loci_map(file, data);
-        if (f == 2) write_populations_map(file, data);
-        if (f == 3) write_factor_text(file, data);
-        errno = 0;
-        file.close();
-        if (!file) {
-            std::cerr << "Could not write file\n"
-                      << paths[f] << ": " << (errno != 0 ? std::strerror(errno) : "write error")
-                      << '\n';
-            return exit_failure;
-        }
+    if (!convert_with_progress(s, data, report)) {
+        return stop_signal_received() ? exit_stopped : exit_failure;
     }
+    if (!write_converted_files(paths, data)) return exit_failure;
     print_convert_report(std::cout, s, data, report);
     std::cout << "Files written:\n";
     for (const std::string& path : paths) std::cout << "  " << path << '\n';

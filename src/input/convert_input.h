@@ -24,8 +24,10 @@ struct ConvertSettings {
 bool converts(const ConvertSettings& s);
 
 // Reads the source and the environment table into `data`; `report` gets
-// what was read and left out. On failure returns false with `problem`.
+// what was read and left out. A source that keeps no locus fails, saying
+// which filters took them. On failure (also a stop request of `hooks`)
+// returns false with `problem`.
 bool convert_input(const ConvertSettings& s, ConvertedData& data, VcfReport& report,
-                   std::string& problem, const ProgressCall& progress = nullptr);
+                   std::string& problem, const ReadingHooks& hooks = {});
 
 }  // namespace tarvek

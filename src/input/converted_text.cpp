@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "input/factor_names.h"
+
 namespace tarvek {
 
 namespace {
@@ -12,17 +14,6 @@ std::string shortest(double v) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     return std::string(digits, end);
-}
-
-// A factor name that a factor key can hold: no "=", brackets or blanks.
-std::string key_name(const std::string& name, size_t k) {
-    std::string text;
-    for (const char c : name) {
-        const bool unsafe =
-            c == '=' || c == '[' || c == ']' || static_cast<unsigned char>(c) <= ' ';
-        text += unsafe ? '_' : c;
-    }
-    return text.empty() ? "factor" + std::to_string(k + 1) : text;
 }
 
 // A field of a map: tabs and line ends would break the columns.
@@ -70,7 +61,8 @@ void write_factor_text(std::ostream& out, const ConvertedData& data) {
     std::string text = "Environmental factors converted by tarvek\r\n";
     const FactorTable& t = data.factors;
     for (size_t k = 0; k < t.names.size(); ++k) {
-        text += '[' + key_name(t.names[k], k) + "]=";
+        const std::string& name = t.names[k];
+        text += factor_key_of_name(name.empty() ? "factor" + std::to_string(k + 1) : name) + '=';
         for (const double v : t.values[k]) text += ' ' + shortest(v);
         text += "\r\n";
     }

@@ -12,7 +12,9 @@ namespace tarvek {
 void write_genotype_text(std::ostream& out, const ConvertedData& data);
 
 // The factor file: one "[name]= v_1 ... v_P" line per factor of data.factors,
-// the values in the fewest digits that read back the same.
+// its key made by factor_key_of_name so that it reads back as exactly that
+// name (an empty name as factor<k>), the values in the fewest digits that read
+// back the same.
 void write_factor_text(std::ostream& out, const ConvertedData& data);
 
 // The loci map: locus number, chromosome, position, ID, alleles (comma-separated).

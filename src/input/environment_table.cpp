@@ -6,37 +6,80 @@
 #include <unordered_map>
 
 #include "input/could_not_open.h"
-#include "input/text_scan.h"
+#include "input/table_lines.h"
 
 namespace tarvek {
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return "";
-    const size_t last = text.find_last_not_of(" \t\r");
-    std::string cell(text.substr(first, last - first + 1));
-    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
-        cell = cell.substr(1, cell.size() - 2);
-    }
-    return cell;
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-std::vector<std::string> split(const std::string& line, char separator) {
-    std::vector<std::string> cells;
-    size_t start = 0;
-    while (true) {
-        const size_t end = line.find(separator, start);
-        cells.push_back(trimmed(std::string_view(line).substr(
-            start, end == std::string::npos ? std::string::npos : end - start)));
-        if (end == std::string::npos) return cells;
-        start = end + 1;
+// The cells of a CSV or TSV line: blanks around a cell are dropped; a cell in
+// double quotes may hold the separator, and "" stands for one quote in it.
+// False with `problem` when a quoted cell is not closed on its line.
+bool split_cells(const std::string& line, char separator, std::vector<std::string>& cells,
+                 std::string& problem) {
+    cells.clear();
+    size_t at = 0;
+    for (;;) {
+        while (at < line.size() && line[at] != separator && is_blank(line[at])) ++at;
+        std::string cell;
+        if (at < line.size() && line[at] == '"') {
+            const size_t open = at++;
+            for (;; ++at) {
+                if (at == line.size()) {
+                    problem = "the quoted cell " + quoted(line.substr(open)) +
+                              " has no closing quote on its line";
+                    return false;
+                }
+                if (line[at] != '"') {
+                    cell += line[at];
+                } else if (at + 1 < line.size() && line[at + 1] == '"') {
+                    cell += '"';
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+            ++at;
+            while (at < line.size() && line[at] != separator) ++at;  // blanks after the quote
+        } else {
+            const size_t start = at;
+            while (at < line.size() && line[at] != separator) ++at;
+            size_t end = at;
+            while (end > start && is_blank(line[end - 1])) --end;
+            cell = line.substr(start, end - start);
+        }
+        cells.push_back(std::move(cell));
+        if (at == line.size()) return true;
+        ++at;  // the separator
     }
 }
 
 bool blank(const std::string& line) {
-    return line.find_first_not_of(" \t\r") == std::string::npos;
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Reads up to the header row: its cells and the separator. False with
+// `problem` set when there is none or it cannot be read.
+bool read_header(TableLines& lines, std::vector<std::string>& header, char& separator,
+                 std::string& problem) {
+    std::string line;
+    bool found = false;
+    while (!found && next_table_line(lines, line)) found = !blank(line);
+    if (lines.cursor.failed) return false;
+    if (!found) {
+        problem = lines.cursor.name + ": the table is empty (expected a header row)";
+        return false;
+    }
+    separator = line.find('\t') != std::string::npos ? '\t' : ',';
+    if (!split_cells(line, separator, header, problem)) {
+        problem = place_of(lines.cursor.name, lines.number) + ": " + problem;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,20 +87,13 @@ bool blank(const std::string& line) {
 bool read_environment_table(std::istream& in, const std::string& name,
                             const std::vector<std::string>& labels,
                             const std::vector<std::string>& columns, FactorTable& table,
-                            std::string& problem) {
+                            std::string& problem, const ReadingHooks& hooks) {
     table = FactorTable{};
-    std::string line;
-    int32_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!blank(line)) break;
-    }
-    if (blank(line)) {
-        problem = name + ": the table is empty (expected a header row)";
-        return false;
-    }
-    const char separator = line.find('\t') != std::string::npos ? '\t' : ',';
-    const std::vector<std::string> header = split(line, separator);
+    TableLines lines(in, name, problem, hooks);
+    std::vector<std::string> header;
+    char separator = ',';
+    if (!read_header(lines, header, separator, problem)) return false;
+    const int32_t header_line = lines.number;
     // The header's column of each factor, in the order asked for.
     std::vector<size_t> picked;
     if (columns.empty()) {
@@ -67,15 +103,15 @@ bool read_environment_table(std::istream& in, const std::string& name,
             size_t c = 1;
             while (c < header.size() && header[c] != column) ++c;
             if (c == header.size()) {
-                problem = name + ", line " + std::to_string(number) + ": no column named \"" +
-                          column + "\" (--factors-columns)";
+                problem = place_of(name, header_line) + ": no column named " + quoted(column) +
+                          " (--factors-columns)";
                 return false;
             }
             picked.push_back(c);
         }
     }
     if (picked.empty()) {
-        problem = name + ", line " + std::to_string(number) +
+        problem = place_of(name, header_line) +
                   ": the header has no factor column after the population label";
         return false;
     }
@@ -84,27 +120,32 @@ bool read_environment_table(std::istream& in, const std::string& name,
     for (size_t j = 0; j < labels.size(); ++j) index.emplace(labels[j], j);
     table.values.assign(picked.size(), std::vector<double>(labels.size(), 0.0));
     std::vector<int32_t> row_of(labels.size(), 0);
-    while (std::getline(in, line)) {
-        ++number;
+    std::string line;
+    std::vector<std::string> cells;
+    while (next_table_line(lines, line)) {
         if (blank(line)) continue;
-        const std::string place = name + ", line " + std::to_string(number);
-        const std::vector<std::string> cells = split(line, separator);
+        const std::string place = place_of(name, lines.number);
+        if (!split_cells(line, separator, cells, problem)) {
+            problem = place + ": " + problem;
+            return false;
+        }
+        const std::string label_column = place + ", column " + printable(header[0]) + ": ";
         const auto found = index.find(cells[0]);
         if (found == index.end()) {
-            problem = place + ", column " + header[0] + ": population \"" + cells[0] +
-                      "\" is not among the populations of the genotype data";
+            problem = label_column + "population " + quoted(cells[0]) +
+                      " is not among the populations of the genotype data";
             return false;
         }
         const size_t j = found->second;
         if (row_of[j] != 0) {
-            problem = place + ", column " + header[0] + ": population \"" + cells[0] +
-                      "\" was given already on line " + std::to_string(row_of[j]);
+            problem = label_column + "population " + quoted(cells[0]) +
+                      " was given already on line " + std::to_string(row_of[j]);
             return false;
         }
-        row_of[j] = number;
+        row_of[j] = lines.number;
         for (size_t k = 0; k < picked.size(); ++k) {
             const size_t c = picked[k];
-            const std::string column = place + ", column " + header[c] + ": ";
+            const std::string column = place + ", column " + printable(header[c]) + ": ";
             if (c >= cells.size()) {
                 problem = column + "the row has only " + std::to_string(cells.size()) + " cells";
                 return false;
@@ -113,15 +154,16 @@ bool read_environment_table(std::istream& in, const std::string& name,
             double value = 0;
             const Scan scan = scan_real(cells[c], pos, value);
             if (scan != Scan::ok || pos != cells[c].size()) {
-                problem = column + "not a number: \"" + cells[c] + "\"";
+                problem = column + "not a number: " + quoted(cells[c]);
                 return false;
             }
             table.values[k][j] = value;
         }
     }
+    if (lines.cursor.failed) return false;
     for (size_t j = 0; j < labels.size(); ++j) {
         if (row_of[j] == 0) {
-            problem = name + ": no row for population \"" + labels[j] + "\"";
+            problem = name + ": no row for population " + quoted(labels[j]);
             return false;
         }
     }
@@ -132,25 +174,24 @@ std::vector<std::string> environment_factor_names(const std::string& path,
                                                   const std::vector<std::string>& columns) {
     if (!columns.empty()) return columns;
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line) && blank(line)) {
-    }
-    if (blank(line)) return {};
-    std::vector<std::string> header =
-        split(line, line.find('\t') != std::string::npos ? '\t' : ',');
+    std::string problem;
+    TableLines lines(in, path, problem, {});
+    std::vector<std::string> header;
+    char separator = ',';
+    if (!read_header(lines, header, separator, problem)) return {};
     header.erase(header.begin());
     return header;
 }
 
 bool read_environment_file(const std::string& path, const std::vector<std::string>& labels,
                            const std::vector<std::string>& columns, FactorTable& table,
-                           std::string& problem) {
+                           std::string& problem, const ReadingHooks& hooks) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
-    return read_environment_table(in, path, labels, columns, table, problem);
+    return read_environment_table(in, path, labels, columns, table, problem, hooks);
 }
 
 }  // namespace tarvek

@@ -10,9 +10,17 @@
 namespace tarvek {
 
 // The name a factor key gives its factor: the text between the last "[" and
-// the closing "]", without surrounding blanks. A key without "[" gives the
-// text of its last line before the "]". Empty when nothing is left.
+// the closing "]", without surrounding blanks, with every %XX (two hex digits)
+// read as the byte it stands for. A key without "[" gives the text of its last
+// line before the "]". Empty when nothing is left.
 std::string factor_name_of_key(const std::string& key);
+
+// The key that names a factor `name` in a factor file written by this
+// program: "[name]", with "%", "=", "[", "]", control characters and blanks
+// at either end written as %XX, preceded by "factor " when "[name]" alone
+// would be too short to be a factor key. factor_name_of_key gives `name` back
+// for any name.
+std::string factor_key_of_name(const std::string& name);
 
 // The names of every factor key of the stream, in file order, read with the
 // same key rules as the factor file itself.

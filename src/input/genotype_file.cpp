@@ -31,7 +31,8 @@ struct GenotypeReading {
 constexpr int64_t min_line_bytes = 7;
 
 // Takes the count of a [loci] or [populations] key (`what`) from the rest of
-// its line. A count must be a number of at least 1.
+// its line. A count must be a number of at least 0: a data set without loci
+// is valid (its likelihood is 0, so a run samples the prior).
 bool read_key_count(GenotypeReading& r, int32_t key_line, const std::string& what, int32_t& count) {
     std::string rest;
     if (!read_rest_of_line(r.cursor, rest)) return false;
@@ -43,18 +44,28 @@ bool read_key_count(GenotypeReading& r, int32_t key_line, const std::string& wha
         return fail_at(r.cursor, key_line, number + " cannot be read: " + token_at(rest, pos));
     }
     if (scan == Scan::out_of_range) return fail_at(r.cursor, key_line, number + " is out of range");
-    if (value < 1) {
-        return fail_at(r.cursor, key_line, number + " must be at least 1, not " + to_string(value));
+    if (value < 0) {
+        return fail_at(r.cursor, key_line, number + " cannot be negative: " + to_string(value));
     }
     count = value;
     return true;
 }
 
+// Arrays this large are made only for counts the file can hold.
+constexpr uint64_t large_allocation = uint64_t{64} << 20;
+
 // Whether the rest of the file can hold a [pop] block with a line for each
 // locus for every population (a count not given yet taken as 1); else shows
-// why not at `key_line`. `counted` names the count being read.
+// why not at `key_line`. `counted` names the count being read. Counts whose
+// arrays are small are left to the reading itself, which tells where the data
+// stops; the bound keeps a few bytes from claiming gigabytes.
 bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t populations,
                   const std::string& counted) {
+    const uint64_t needed = static_cast<uint64_t>(populations) *
+                                (sizeof(PopData) + static_cast<uint64_t>(loci) * sizeof(PopLocus)) +
+                            static_cast<uint64_t>(loci) * sizeof(FreqLocus);
+    const uint64_t room = r.budget.limit > r.budget.used ? r.budget.limit - r.budget.used : 0;
+    if (needed <= large_allocation && needed <= room) return true;
     const int64_t left = bytes_left(r.cursor);
     if (left < 0) return true;  // a pipe: the allocation guard alone applies
     const int64_t block = min_line_bytes * (int64_t{loci} + 1);
@@ -271,18 +282,29 @@ bool read_pop_block(GenotypeReading& r, int32_t key_line) {
     return true;
 }
 
-// A file without both keys, or without a block for every population, holds
-// no data set to analyse.
+// Every population needs a block with a line for each locus. Without loci
+// (no [loci] key, or [loci]=0) there are no lines to give: the populations
+// without a block get their empty arrays here.
 bool every_population_has_block(GenotypeReading& r) {
-    if (!r.loci_seen) return fail_at(r.cursor, r.cursor.line, "the file ends without a [loci] key");
-    if (!r.populations_seen) {
-        return fail_at(r.cursor, r.cursor.line, "the file ends without a [populations] key");
+    ModelState& s = r.state;
+    if (s.nb_locus > 0 && s.nb_pop == 0) {
+        return fail_at(r.cursor, r.cursor.line,
+                       r.populations_seen
+                           ? "there are " + to_string(s.nb_locus) + " loci but no population"
+                           : "the file ends without a [populations] key");
     }
-    for (int32_t j = 0; j < r.state.nb_pop; ++j) {
-        if (!r.has_block[j]) {
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        if (r.has_block[j]) continue;
+        if (s.nb_locus > 0) {
             return fail_at(
                 r.cursor, r.cursor.line,
                 "the file ends without a [pop] block for population " + to_string(j + 1));
+        }
+        PopData& pop = s.pop_data[j];
+        if (s.nb_factors >= 1 && !create_array(pop.factor, s.nb_factors, r.budget, [&] {
+                return "pop[" + to_string(j + 1) + "].factor ";
+            })) {
+            return false;
         }
     }
     return true;

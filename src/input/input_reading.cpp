@@ -19,6 +19,12 @@ bool read_both_files(ModelState& state, std::istream& genotype, const std::strin
     MemoryBudget budget{available_memory_bytes(), messages};
     if (!read_genotype_file(state, genotype, genotype_name, report, budget)) return false;
     std::vector<int32_t> key_lines;
+    if (state.nb_factors >= 1 && state.nb_pop == 0) {
+        messages.show_message(genotype_name +
+                              ": the data set has no population, so no factor can be read for it "
+                              "(use no factors)");
+        return false;
+    }
     if (state.nb_factors >= 1) {
         if (factors == nullptr) {
             messages.show_message("Factor(s) missing in factor file.\n" + factors_name +

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "input/could_not_open.h"
+#include "input/table_lines.h"
 
 namespace tarvek {
 
@@ -20,16 +21,16 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std::string& problem) {
+bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std::string& problem,
+                 const ReadingHooks& hooks) {
     popmap = Popmap{};
     std::unordered_map<std::string, int32_t> label_index;
+    TableLines lines(in, name, problem, hooks);
     std::string line;
-    int32_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    while (next_table_line(lines, line)) {
         const std::string text = trimmed(line);
         if (text.empty() || text.front() == '#') continue;
-        const std::string place = name + ", line " + std::to_string(number) + ": ";
+        const std::string place = place_of(name, lines.number) + ": ";
         std::istringstream fields(text);
         std::string sample;
         std::string label;
@@ -40,18 +41,19 @@ bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std:
             return false;
         }
         if (fields >> extra) {
-            problem = place + "more than two fields (\"" + extra + "\"): sample TAB population";
+            problem = place + "more than two fields (" + quoted(extra) + "): sample TAB population";
             return false;
         }
         auto [where, inserted] =
             label_index.try_emplace(label, static_cast<int32_t>(popmap.labels.size()));
         if (inserted) popmap.labels.push_back(label);
         if (!popmap.sample_population.try_emplace(sample, where->second).second) {
-            problem = place + "sample " + sample + " is given a second time";
+            problem = place + "sample " + quoted(sample) + " is given a second time";
             return false;
         }
         popmap.samples.push_back(sample);
     }
+    if (lines.cursor.failed) return false;
     if (popmap.samples.empty()) {
         problem = name + ": no sample is listed";
         return false;
@@ -59,13 +61,14 @@ bool read_popmap(std::istream& in, const std::string& name, Popmap& popmap, std:
     return true;
 }
 
-bool read_popmap_file(const std::string& path, Popmap& popmap, std::string& problem) {
+bool read_popmap_file(const std::string& path, Popmap& popmap, std::string& problem,
+                      const ReadingHooks& hooks) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
-    return read_popmap(in, path, popmap, problem);
+    return read_popmap(in, path, popmap, problem, hooks);
 }
 
 }  // namespace tarvek

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "input/reading_hooks.h"
+
 namespace tarvek {
 
 namespace {
@@ -60,7 +62,7 @@ std::string nul_problem() {
 }
 
 std::string stopped_problem() {
-    return "reading was stopped before the end of the file";
+    return stopped_reading_text;
 }
 
 std::string long_line_problem(size_t longest) {
@@ -211,11 +213,18 @@ std::string token_at(std::string_view text, size_t pos) {
     size_t end = pos;
     while (end < text.size() && !is_space(text[end])) ++end;
     if (end == pos) return "end of line";
-    const size_t shown = 20;
-    std::string token(1, '"');
+    return quoted(text.substr(pos, end - pos), 20);
+}
+
+std::string quoted(std::string_view text, size_t shown) {
+    return '"' + printable(text, shown) + '"';
+}
+
+std::string printable(std::string_view text, size_t shown) {
+    std::string token;
     // Bytes of the file reach a terminal through the message: control
     // characters are written as \xNN, so that none can act on the terminal.
-    for (const char c : text.substr(pos, std::min(end - pos, shown))) {
+    for (const char c : text.substr(0, std::min(text.size(), shown))) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
             const char* hex = "0123456789abcdef";
@@ -226,8 +235,7 @@ std::string token_at(std::string_view text, size_t pos) {
             token += c;
         }
     }
-    if (end - pos > shown) token += "...";
-    token += '"';
+    if (text.size() > shown) token += "...";
     return token;
 }
 

@@ -75,6 +75,13 @@ Scan scan_real(std::string_view text, size_t& pos, double& value);
 // when nothing is left.
 std::string token_at(std::string_view text, size_t pos);
 
+// `text` for a message: between double quotes, cut to its first `shown`
+// characters (then "..."), control characters written as \xNN.
+std::string quoted(std::string_view text, size_t shown = 60);
+
+// As quoted, without the quotes.
+std::string printable(std::string_view text, size_t shown = 60);
+
 // For text already in memory, split at LF: "<file>, line <n>: " and what makes
 // it no text file to read (a NUL byte, a line longer than max_line_bytes) at
 // the first line at fault; empty when there is none.

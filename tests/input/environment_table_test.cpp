@@ -101,7 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "env.csv, line 1: the header has no factor column after the population "
                      "label"},
-        TableProblem{"empty", "\n", {}, "env.csv: the table is empty (expected a header row)"}),
+        TableProblem{"empty", "\n", {}, "env.csv: the table is empty (expected a header row)"},
+        TableProblem{"unclosed_quote",
+                     header + "lake,1,\"2\nriver,1,2\nsea,3,4\n",
+                     {},
+                     "env.csv, line 2: the quoted cell \"\"2\" has no closing quote on its line"},
+        TableProblem{"control_characters_escaped",
+                     header + "lake,1,2\nriver,1,2\x1b[0m\nsea,3,4\n",
+                     {},
+                     "env.csv, line 3, column depth: not a number: \"2\\x1b[0m\""},
+        TableProblem{"nul_byte",
+                     std::string("pop,temp\n\0", 10),
+                     {},
+                     "env.csv, line 2: the file holds a NUL byte: it is not a text file"}),
     [](const ::testing::TestParamInfo<TableProblem>& p) { return std::string(p.param.name); });
 
 struct PopmapCase {
@@ -131,9 +143,37 @@ INSTANTIATE_TEST_SUITE_P(
         PopmapCase{"three_fields", "s1\tP1\tx\n",
                    "pops.txt, line 1: more than two fields (\"x\"): sample TAB population"},
         PopmapCase{"sample_twice", "s1\tP1\ns1\tP2\n",
-                   "pops.txt, line 2: sample s1 is given a second time"},
-        PopmapCase{"empty", "# nothing\n", "pops.txt: no sample is listed"}),
+                   "pops.txt, line 2: sample \"s1\" is given a second time"},
+        PopmapCase{"empty", "# nothing\n", "pops.txt: no sample is listed"},
+        PopmapCase{"control_characters_escaped", "s1\tP1\tx\x1b]0;\n",
+                   "pops.txt, line 1: more than two fields (\"x\\x1b]0;\"): sample TAB "
+                   "population"},
+        PopmapCase{"nul_bytes", std::string("s1\tP1\n\0\0\0", 9),
+                   "pops.txt, line 2: the file holds a NUL byte: it is not a text file"}),
     [](const ::testing::TestParamInfo<PopmapCase>& p) { return std::string(p.param.name); });
+
+// What spreadsheets save: a UTF-8 byte-order mark, lone CR line ends.
+TEST(Popmap, AByteOrderMarkAndCrLineEndsAreRead) {
+    Popmap map;
+    std::string problem;
+    std::istringstream in("\xEF\xBB\xBFs1\tP1\rs2\tP2\rs3\tP1\r");
+    ASSERT_TRUE(read_popmap(in, "pops.txt", map, problem)) << problem;
+    EXPECT_EQ(map.samples, (std::vector<std::string>{"s1", "s2", "s3"}));
+    EXPECT_EQ(map.labels, (std::vector<std::string>{"P1", "P2"}));
+}
+
+TEST(EnvironmentTable, QuotedCellsByteOrderMarkAndCrLineEnds) {
+    FactorTable table;
+    std::string problem;
+    ASSERT_TRUE(
+        read("\xEF\xBB\xBFpop,\"rain, mm\",\"say \"\"hi\"\"\"\r\"lake\",1,2\rriver,3 , 4\r"
+             "sea,5,6\r",
+             {}, table, problem))
+        << problem;
+    EXPECT_EQ(table.names, (std::vector<std::string>{"rain, mm", "say \"hi\""}));
+    EXPECT_EQ(table.values[0], (std::vector<double>{1, 3, 5}));
+    EXPECT_EQ(table.values[1], (std::vector<double>{2, 4, 6}));
+}
 
 TEST(Popmap, PopulationsAreNumberedInOrderOfFirstAppearance) {
     Popmap map;

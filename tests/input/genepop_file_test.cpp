@@ -60,6 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
         GenepopCase{"monomorphic_locus_dropped",
                     "T\nL1,L2\nPop\nA1 , 0101 0102\nPop\nB1 , 0101 0202\n",
                     {"L2 01,02 | 1 1 | 0 2"},
+                    {"A1", "B1"}},
+        // Blocks starting with the same individual's name get labels of their own.
+        GenepopCase{"labels_made_unique",
+                    "T\nL1\nPop\ncat , 0102\nPop\ncat , 0101\nPop\ncat_2 , 0202\n",
+                    {"L1 01,02 | 1 1 | 2 0 | 0 2"},
+                    {"cat", "cat_3", "cat_2"}},
+        // A spreadsheet's byte-order mark and lone CR line ends.
+        GenepopCase{"bom_and_cr_line_ends",
+                    "\xEF\xBB\xBFT\rL1\rPop\rA1 , 0102\rPop\rB1 , 0101\r",
+                    {"L1 01,02 | 1 1 | 2 0"},
                     {"A1", "B1"}}),
     [](const ::testing::TestParamInfo<GenepopCase>& p) { return std::string(p.param.name); });
 
@@ -86,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GenepopProblem{"no_comma", "T\nL1\nPop\nA1 0101\n",
                        "micro.gen, line 4: expected an individual: name , genotype genotype ... "
-                       "(no comma)"},
+                       "(no comma in \"A1 0101\")"},
         GenepopProblem{"too_few_genotypes", "T\nL1,L2\nPop\nA1 , 0101\n",
-                       "micro.gen, line 4: individual A1 has 1 genotypes; there are 2 loci"},
+                       "micro.gen, line 4: individual \"A1\" has 1 genotypes; there are 2 loci"},
         GenepopProblem{"five_digits", "T\nL1\nPop\nA1 , 01012\n",
                        "micro.gen, line 4: genotype \"01012\" of locus L1: expected 2 or 3 digits "
                        "(haploid) or 4 or 6 digits (diploid)"},
@@ -100,7 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         GenepopProblem{"empty_block", "T\nL1\nPop\nPop\nB1 , 0101\n",
                        "micro.gen, line 4: Pop block without any individual before it"},
         GenepopProblem{"no_locus", "T\nPop\nA1 , 0101\n",
-                       "micro.gen, line 2: Pop before any locus name"}),
+                       "micro.gen, line 2: Pop before any locus name"},
+        GenepopProblem{"mixed_code_widths", "T\nL1,L2\nPop\nA1 , 0102 000000\nA2 , 001002 0101\n",
+                       "micro.gen, line 5: genotype \"001002\" of locus L1: allele codes of 3 "
+                       "digits, but those on line 4 have 2; a GENEPOP file writes every code with "
+                       "the same number of digits"},
+        GenepopProblem{"control_characters_escaped", "T\nL1,L2\nPop\nA\x1b[2J , 0101\n",
+                       "micro.gen, line 4: individual \"A\\x1b[2J\" has 1 genotypes; there are "
+                       "2 loci"},
+        GenepopProblem{"nul_byte", std::string("T\nL1\nPop\nA1 , 01\0\n", 18),
+                       "micro.gen, line 4: the file holds a NUL byte: it is not a text file"}),
     [](const ::testing::TestParamInfo<GenepopProblem>& p) { return std::string(p.param.name); });
 
 TEST(Genepop, APopmapGroupsIndividualsIntoItsPopulations) {

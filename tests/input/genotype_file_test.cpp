@@ -131,9 +131,8 @@ TEST(GenotypeFile, SmallDataSets) {
     EXPECT_EQ(one_allele.state.allele_freq[0].allele.size(), 1u);
 }
 
-// A file must give at least one locus and one population, as numbers: an
-// empty data set cannot be analysed.
-TEST(GenotypeFile, CountsAreNumbersOfAtLeastOne) {
+// Counts are numbers of at least 0.
+TEST(GenotypeFile, CountsAreNumbersOfAtLeastZero) {
     struct Case {
         std::string text;
         const char* message;
@@ -144,20 +143,17 @@ TEST(GenotypeFile, CountsAreNumbersOfAtLeastOne) {
          "alleles.txt, line 1: the number of loci cannot be read: \"two\""},
         {"[loci]=\n[populations]=1\n" + block,
          "alleles.txt, line 1: the number of loci cannot be read: end of line"},
-        {"[loci]=0\n[populations]=1\n" + block,
-         "alleles.txt, line 1: the number of loci must be at least 1, not 0"},
         {"[loci]=-1\n[populations]=1\n" + block,
-         "alleles.txt, line 1: the number of loci must be at least 1, not -1"},
+         "alleles.txt, line 1: the number of loci cannot be negative: -1"},
         {"[loci]=99999999999\n[populations]=1\n" + block,
          "alleles.txt, line 1: the number of loci is out of range"},
         {"[loci]=1\n[populations]=x\n" + block,
          "alleles.txt, line 2: the number of populations cannot be read: \"x\""},
         {"[loci]=1\n[populations]=\x1b[2J\n" + block,
          "alleles.txt, line 2: the number of populations cannot be read: \"\\x1b[2J\""},
-        {"[loci]=1\n[populations]=0\n" + block,
-         "alleles.txt, line 2: the number of populations must be at least 1, not 0"},
-        {"", "alleles.txt, line 1: the file ends without a [loci] key"},
-        {"Example data\n\n", "alleles.txt, line 3: the file ends without a [loci] key"},
+        {"[loci]=1\n[populations]=-2\n" + block,
+         "alleles.txt, line 2: the number of populations cannot be negative: -2"},
+        {"[loci]=1\n[populations]=0\n", "alleles.txt, line 3: there are 1 loci but no population"},
         {"[loci]=1\n" + block, "alleles.txt, line 2: [pop] block before the [populations] key"},
         {"[loci]=1\n# no populations\n",
          "alleles.txt, line 3: the file ends without a [populations] key"},
@@ -166,6 +162,35 @@ TEST(GenotypeFile, CountsAreNumbersOfAtLeastOne) {
         const Read r = read(c.text);
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.messages, std::vector<std::string>{c.message}) << c.text;
+    }
+}
+
+// A data set without loci is valid: its likelihood is 0 and a run samples the
+// prior. The populations without a block get their arrays all the same.
+TEST(GenotypeFile, ADataSetWithoutLoci) {
+    struct Case {
+        std::string text;
+        int32_t populations;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Example data\n\n", 0},
+        {"[loci]=0\n[populations]=0\n", 0},
+        {"[loci]=0\n[populations]=3\n", 3},
+        {"[populations]=2\n", 2},
+        {"[loci]=0\n[populations]=2\n[pop]=2\n", 2},
+    };
+    for (const Case& c : cases) {
+        const Read r = read(c.text);
+        ASSERT_TRUE(r.ok) << c.text << r.messages[0];
+        EXPECT_EQ(r.state.nb_locus, 0) << c.text;
+        EXPECT_EQ(r.state.nb_pop, c.populations) << c.text;
+        EXPECT_TRUE(r.state.allele_freq.empty());
+        ASSERT_EQ(r.state.pop_data.size(), static_cast<size_t>(c.populations));
+        for (const PopData& p : r.state.pop_data) {
+            EXPECT_TRUE(p.locus.empty());
+            EXPECT_EQ(p.factor.size(), 2u) << c.text;  // the default state has two factors
+        }
     }
 }
 
@@ -184,10 +209,10 @@ TEST(GenotypeFile, CountsBeyondWhatTheFileHolds) {
          "alleles.txt, line 2: the file has only 8 bytes left, too few for 20000000 "
          "populations: each of the 20000000 [pop] blocks, with a line for every locus, takes at "
          "least 14 bytes"},
-        // Both counts together: 3 blocks of 6 locus lines take at least 147 bytes.
-        {"[populations]=3\n[loci]=6\n" + room(100),
+        // Both counts together, with a budget too small for their arrays.
+        {"[populations]=40\n[loci]=6\n" + room(100),
          "alleles.txt, line 2: the file has only 110 bytes left, too few for 6 loci: each of "
-         "the 3 [pop] blocks, with a line for every locus, takes at least 49 bytes"},
+         "the 40 [pop] blocks, with a line for every locus, takes at least 49 bytes"},
         // A locus line must hold a character for each allele count it claims.
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 2 100000000\n",
          "alleles.txt, line 4: population 1, locus 1: only 0 of 100000000 allele counts are "
@@ -206,6 +231,22 @@ TEST(GenotypeFile, CountsBeyondWhatTheFileHolds) {
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.messages, std::vector<std::string>{c.message}) << c.text;
     }
+    // Small counts in a file cut short: the reading tells where the data stops.
+    const Read cut = read(
+        "[loci]=3\n[populations]=3\n[pop]=1\n1 2 1 2\n2 2 1 2\n3 2 1 2\n[pop]=2\n"
+        "1 2 1 2\n2 2 1",
+        4096);
+    EXPECT_EQ(
+        cut.messages,
+        std::vector<std::string>{
+            "alleles.txt, line 9: population 2, locus 2: only 0 of 1 allele counts are given"});
+    const Read cut_at_line = read(
+        "[loci]=3\n[populations]=3\n[pop]=1\n1 2 1 2\n2 2 1 2\n3 2 1 2\n"
+        "[pop]=2\n1 2 1 2\n",
+        4096);
+    EXPECT_EQ(cut_at_line.messages,
+              std::vector<std::string>{"Could not find allele count for population 2 at locus 2\n"
+                                       "alleles.txt, line 9"});
     // A file that holds what its keys claim reads.
     const Read exact = read(
         "[populations]=2\n[loci]=2\n[pop]=1\n1 0 1 0\n2 0 1 0\n[pop]=2\n1 0 1 "

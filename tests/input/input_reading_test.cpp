@@ -225,18 +225,21 @@ TEST(InputReading, Failures) {
         // Counts.
         {with_line(2, "[loci]=two"), f, 2,
          "alleles.txt, line 2: the number of loci cannot be read: \"two\""},
-        {with_line(2, "[loci]=0"), f, 2,
-         "alleles.txt, line 2: the number of loci must be at least 1, not 0"},
         {with_line(2, "[loci]=-1"), f, 2,
-         "alleles.txt, line 2: the number of loci must be at least 1, not -1"},
+         "alleles.txt, line 2: the number of loci cannot be negative: -1"},
         {with_line(3, "[populations]=-3"), f, 2,
-         "alleles.txt, line 3: the number of populations must be at least 1, not -3"},
+         "alleles.txt, line 3: the number of populations cannot be negative: -3"},
         {with_line(3, "[populations]=three"), f, 2,
          "alleles.txt, line 3: the number of populations cannot be read: \"three\""},
-        {"", f, 2, "alleles.txt, line 1: the file ends without a [loci] key"},
+        {"", f, 2,
+         "alleles.txt: the data set has no population, so no factor can be read for it (use no "
+         "factors)"},
         {with_line(3, "[populations]=400"), f, 2,
-         "alleles.txt, line 3: the file has only 101 bytes left, too few for 400 populations: "
-         "each of the 400 [pop] blocks, with a line for every locus, takes at least 21 bytes"},
+         "alleles.txt, line 13: the file ends without a [pop] block for population 4"},
+        {with_line(3, "[populations]=4000000"), f, 2,
+         "alleles.txt, line 3: the file has only 101 bytes left, too few for 4000000 "
+         "populations: each of the 4000000 [pop] blocks, with a line for every locus, takes at "
+         "least 21 bytes"},
         // What is no text, or not a file to read to its end.
         {with_line(5, std::string("1 20 3 10 \0 4", 14)), f, 2,
          "alleles.txt, line 5: the file holds a NUL byte: it is not a text file"},

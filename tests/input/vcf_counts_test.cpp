@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <htslib/bgzf.h>
 
 #include "converted_loci.h"
 #include "input/popmap.h"
@@ -44,6 +51,14 @@ std::string site(int pos, const std::string& ref_alt, const std::string& filter,
     std::string gt;
     while (gts >> gt) line += '\t' + gt;
     return line + '\n';
+}
+
+// `count` sites of chromosome 1, 7 bp apart, each kept by every filter.
+std::string many_sites(int count) {
+    std::string records;
+    for (int i = 0; i < count; ++i)
+        records += site(100 + 7 * i, "A C", "PASS", "0/1 0/0 0/0 0/1 .");
+    return records;
 }
 
 Popmap popmap() {
@@ -108,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"100 A,C | 2 1 | 2 2"}},
                       CountCase{"unused_ref_kept",
                                 site(100, "A C,G", "PASS", "1/2 1/1 2/2 1/2 ."),
-                                {"100 A,C,G | 0 3 1 | 0 1 3"}},
-                      CountCase{"no_genotypes_at_all", site(100, "A C", "PASS", ". . . . ."), {}}),
+                                {"100 A,C,G | 0 3 1 | 0 1 3"}}),
     [](const ::testing::TestParamInfo<CountCase>& p) { return std::string(p.param.name); });
 
 // Three sites of chromosome 1 and one of chromosome 2, each with a trait for
@@ -274,6 +288,164 @@ INSTANTIATE_TEST_SUITE_P(
                                   with([](VcfFilters& f) { f.regions = "1:100-200"; }),
                                   "--regions needs an index"}),
     [](const ::testing::TestParamInfo<ProblemCase>& p) { return std::string(p.param.name); });
+
+// Each site left out is counted under its own reason; a file that keeps none
+// is refused with those reasons.
+TEST(VcfSites, DroppedSitesAreCountedByReason) {
+    TempFolder folder;
+    const std::string kept = site(500, "A C", "PASS", "0/1 0/0 0/0 0/1 .");
+    const std::string no_gt = "1\t100\t.\tA\tC\t.\tPASS\t.\tDP\t3\t3\t3\t3\t3\n";
+    const std::string records = no_gt + site(200, "A C", "PASS", "./. . ./. ./. 0/1") +
+                                site(300, "A C", "PASS", "0/0 0/0 ./. 0/0 1/1");
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    const std::string header = header_lines.substr(0, header_lines.find("#CHROM")) +
+                               "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n" +
+                               header_lines.substr(header_lines.find("#CHROM"));
+    const std::string path =
+        write_variants(folder, "some", header + records + kept, VariantFormat::bgzip);
+    ASSERT_TRUE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem)) << problem;
+    EXPECT_EQ(report.dropped_no_genotypes, 1);
+    EXPECT_EQ(report.dropped_no_calls, 1);
+    EXPECT_EQ(report.dropped_monomorphic, 1);
+    EXPECT_EQ(report.sites_kept, 1);
+
+    const std::string none = write_variants(folder, "none", header + records, VariantFormat::plain);
+    EXPECT_FALSE(read_vcf_counts(none, popmap(), VcfFilters{}, data, report, problem));
+    EXPECT_NE(problem.find("no site was kept: of 3 read, 1 no GT field; 1 no call in any sample "
+                           "of the popmap; 1 monomorphic in the samples used"),
+              std::string::npos)
+        << problem;
+    const std::string empty = write_variants(folder, "empty", header, VariantFormat::bgzip);
+    EXPECT_FALSE(read_vcf_counts(empty, popmap(), VcfFilters{}, data, report, problem));
+    EXPECT_NE(problem.find("holds no site (only a header)"), std::string::npos) << problem;
+}
+
+// A contig, FILTER or INFO tag the header does not define is read wherever its
+// record stands (as other VCF tools read it), counted and named.
+TEST(VcfSites, UndefinedTagsAreAcceptedInAnyRecord) {
+    const std::string plain = site(100, "A C", "PASS", "0/1 0/0 0/0 0/1 .");
+    const std::string undefined_filter = site(200, "A C", "lowDP", "0/1 0/0 0/0 0/1 .");
+    std::string undefined_info = site(300, "A C", "PASS", "0/1 0/0 0/0 0/1 .");
+    undefined_info.replace(undefined_info.find("\t.\tGT"), 5, "\tDP=7\tGT");
+    const std::string undefined_contig = site(400, "A C", "PASS", "0/1 0/0 0/0 0/1 .", "chrUn");
+    const std::vector<std::string> orders = {
+        undefined_filter + undefined_info + undefined_contig + plain,
+        plain + undefined_filter + undefined_info + undefined_contig,
+        undefined_contig + plain + undefined_info + undefined_filter,
+    };
+    for (const VariantFormat format : {VariantFormat::plain, VariantFormat::bgzip}) {
+        for (const std::string& records : orders) {
+            TempFolder folder;
+            std::string path = folder.file("tags.vcf");
+            testing::write_text(path, header_lines + records);
+            if (format == VariantFormat::bgzip) {
+                path = folder.file("tags.vcf.gz");
+                BGZF* out = bgzf_open(path.c_str(), "w");
+                const std::string text = header_lines + records;
+                ASSERT_EQ(bgzf_write(out, text.data(), text.size()), ssize_t(text.size()));
+                ASSERT_EQ(bgzf_close(out), 0);
+            }
+            ConvertedData data;
+            VcfReport report;
+            std::string problem;
+            ASSERT_TRUE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem))
+                << problem << "\n"
+                << records;
+            EXPECT_EQ(report.sites_kept, 4);
+            EXPECT_EQ(report.sites_undefined, 3);
+            EXPECT_EQ(report.undefined_contigs, std::vector<std::string>{"chrUn"});
+            std::vector<std::string> tags = report.undefined_tags;
+            std::sort(tags.begin(), tags.end());
+            EXPECT_EQ(tags, (std::vector<std::string>{"DP", "lowDP"}));
+        }
+    }
+}
+
+// A copy cut short is refused, however it was cut, with nothing converted.
+TEST(VcfProblems, AFileCutShortIsRefused) {
+    TempFolder folder;
+    const std::string records = many_sites(850);
+    const std::string whole =
+        write_variants(folder, "whole", header_lines + records, VariantFormat::bgzip);
+    const std::string bcf =
+        write_variants(folder, "whole", header_lines + records, VariantFormat::bcf);
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream bcf_in(bcf, std::ios::binary);
+    const std::string bcf_bytes((std::istreambuf_iterator<char>(bcf_in)),
+                                std::istreambuf_iterator<char>());
+    const std::string plain = header_lines + records;
+    struct Cut {
+        const char* what;
+        std::string name;
+        std::string bytes;
+    };
+    const Cut cuts[] = {
+        {"without its end-of-file block", "a.vcf.gz", bytes.substr(0, bytes.size() - 28)},
+        {"inside a block", "b.vcf.gz", bytes.substr(0, bytes.size() / 2)},
+        {"a BCF without its end-of-file block", "c.bcf",
+         bcf_bytes.substr(0, bcf_bytes.size() - 28)},
+        {"a plain VCF inside its last line", "d.vcf", plain.substr(0, plain.size() - 9)},
+    };
+    for (const Cut& cut : cuts) {
+        const std::string path = folder.file(cut.name);
+        testing::write_text(path, cut.bytes);
+        ConvertedData data;
+        VcfReport report;
+        std::string problem;
+        EXPECT_FALSE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem))
+            << cut.what;
+        EXPECT_TRUE(problem.find("cut short") != std::string::npos) << cut.what << ": " << problem;
+    }
+}
+
+// Regions that find no site, and an index older than its file, say why
+// nothing was converted.
+TEST(VcfProblems, RegionsThatFindNothingAreTold) {
+    TempFolder folder;
+    const std::string path = write_variants(folder, "indexed", header_lines + filter_records,
+                                            VariantFormat::bgzip, true);
+    ASSERT_FALSE(path.empty());
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    VcfFilters filters;
+    filters.regions = "chr7:1-500";
+    EXPECT_FALSE(read_vcf_counts(path, popmap(), filters, data, report, problem));
+    EXPECT_NE(problem.find("no site lies in --regions \"chr7:1-500\" (the contigs of its index: "
+                           "1, 2)"),
+              std::string::npos)
+        << problem;
+    filters.regions = "1:300-200";
+    EXPECT_FALSE(read_vcf_counts(path, popmap(), filters, data, report, problem));
+    EXPECT_NE(problem.find("ends before it starts"), std::string::npos) << problem;
+
+    // The file written again after its index.
+    const std::filesystem::file_time_type indexed = std::filesystem::last_write_time(path + ".csi");
+    std::filesystem::last_write_time(path, indexed + std::chrono::seconds(5));
+    filters.regions = "1";
+    EXPECT_FALSE(read_vcf_counts(path, popmap(), filters, data, report, problem));
+    EXPECT_NE(problem.find(".csi is older than"), std::string::npos) << problem;
+}
+
+TEST(VcfReading, AStopRequestEndsTheReading) {
+    TempFolder folder;
+    const std::string records = many_sites(4000);
+    const std::string path =
+        write_variants(folder, "long", header_lines + records, VariantFormat::plain);
+    ReadingHooks hooks;
+    int asked = 0;
+    hooks.stop_requested = [&asked] { return ++asked > 3; };
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    EXPECT_FALSE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem, hooks));
+    EXPECT_NE(problem.find("reading was stopped before the end of the file"), std::string::npos)
+        << problem;
+    EXPECT_LT(report.sites_read, 1000);
+}
 
 TEST(VcfProblems, AFileThatIsNoVariantFileIsTold) {
     TempFolder folder;

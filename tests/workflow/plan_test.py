@@ -137,6 +137,21 @@ class FactorSelection(Folder):
         with open(target, encoding="utf-8") as f:
             self.assertEqual(f.read(), " old [dd] = 5 6\n[aa]= 1 2\n")
 
+    def test_names_written_by_convert_are_read_back_whole(self):
+        # Keys of one letter get a word before them; "=", brackets and "%" are written %XX.
+        text = ("Environmental factors converted by tarvek\r\nfactor [x]= 1 2\r\n"
+                "[a%3Db %5Bc%5D]= 3 4\r\n[100%25]= 5 6\r\n")
+        source = self.write("f.txt", text)
+        self.assertEqual(plan.factor_file_names(source), ["x", "a=b [c]", "100%"])
+        target = os.path.join(self.dir, "out.txt")
+        plan.select_factors(source, ["a=b [c]", "x"], target)
+        with open(target, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "[a%3Db %5Bc%5D]= 3 4\nfactor [x]= 1 2\n")
+
+    def test_environment_columns_keep_their_header_names(self):
+        path = self.write("env.csv", '\ufeffpop,x,"a=b [c]", mean temp \r\nlake,1,2,3\r\n')
+        self.assertEqual(plan.environment_names(path), ["x", "a=b [c]", "mean temp"])
+
     def test_a_missing_factor_names_the_file_and_what_it_has(self):
         source = self.write("f.txt", "[aa]= 1 2\n[x]= 3 4\n")
         with self.assertRaises(plan.PlanError) as e:

@@ -93,6 +93,42 @@ elif ! grep -q "Nothing to be done" "$tmp/second.log"; then
     fail "the second start did something: $(cat "$tmp/second.log")"
 fi
 
+# Factors named as users name the columns of their tables: one letter, "=", brackets,
+# blanks. The table of all analyses shows the names, and each run reads its factors.
+names=$tmp/names
+mkdir -p "$names"
+{
+    printf 'population,x,"a=b [c]", mean temp \n'
+    tail -n +2 "$REPO/examples/snps_environment.csv" | tr -d '\r' |
+        awk -F, -v OFS=, '{ print $1, $2, $3, $2 + $3 }'
+} >"$names/env.csv"
+cat >"$names/config.yaml" <<EOF
+seed: 3
+chains: 1
+checkpoint_minutes: null
+run: {sample_size: 20, interval: 2, burnin: 20, pilot_runs: 0, pilot_length: 20,
+      precision: double, threads: 1}
+datasets:
+  snps: {vcf: $REPO/examples/snps.vcf.gz, popmap: $REPO/examples/snps_popmap.txt,
+         environment: $names/env.csv}
+factor_sets:
+  odd: {factors: ["a=b [c]", x], interaction: true}
+  short: {factors: [x]}
+EOF
+if ! snakemake -s workflow/Snakefile --configfile "$names/config.yaml" --cores 2 \
+    --directory "$names/out" --config tarvek="$TARVEK" >"$tmp/names.log" 2>&1; then
+    fail "the workflow of factors with odd names did not complete: $(cat "$tmp/names.log")"
+else
+    cut -f 1,4 "$names/out/summary/analyses.tsv" | tail -n +2 >"$tmp/names.tsv"
+    printf 'snps-odd\ta=b [c],x\nsnps-short\tx\n' | cmp -s - "$tmp/names.tsv" ||
+        fail "the table of analyses does not name the factors: $(cat "$tmp/names.tsv")"
+    "$TARVEK" summarize "$names/out/runs/snps-odd/chain1.fst" \
+        --factors "$names/out/inputs/snps-odd/factors.txt" >"$tmp/names_summary.txt" 2>&1 &&
+        grep -qF 'alpha_1 (a=b [c])' "$tmp/names_summary.txt" &&
+        grep -qF 'alpha_2 (x)' "$tmp/names_summary.txt" ||
+        fail "the summary does not name the factors: $(cat "$tmp/names_summary.txt")"
+fi
+
 # Resuming, when the program can: its list of commands holds resume.
 if ! "$TARVEK" --help 2>/dev/null | grep -qE '^ +resume +'; then
     echo "tarvek resume is not available: the resume part is skipped"

@@ -180,13 +180,16 @@ def resolve(path, folder):
 def factor_key_name(line):
     """The factor name of a factor file's `[name]= values` line, or None for another line. A
     key is the text before the `=`: at least four characters, ending in `]`; the name is what
-    follows its last `[`."""
+    follows its last `[`, with each %XX read as the byte it stands for (as `tarvek convert`
+    writes names holding `=`, brackets or `%`)."""
     if "=" not in line:
         return None
     key = line.split("=", 1)[0].strip()
     if len(key) < 4 or not key.endswith("]"):
         return None
-    return key[:-1].rsplit("[", 1)[-1].strip()
+    name = key[:-1].rsplit("[", 1)[-1].strip()
+    return re.sub(rb"%([0-9A-Fa-f]{2})", lambda m: bytes([int(m.group(1), 16)]),
+                  name.encode("utf-8", "surrogateescape")).decode("utf-8", "replace")
 
 
 def factor_file_names(path):
@@ -197,9 +200,8 @@ def factor_file_names(path):
 
 
 def environment_names(path):
-    """The factor columns of an environment table, named as `tarvek convert` names them in
-    the factor file."""
-    with open(path, encoding="utf-8", errors="replace", newline="") as f:
+    """The factor columns of an environment table, as its header names them."""
+    with open(path, encoding="utf-8-sig", errors="replace") as f:
         for line in f:
             if line.strip():
                 break
@@ -207,7 +209,7 @@ def environment_names(path):
             return []
     delimiter = "\t" if "\t" in line else ","
     header = next(csv.reader(io.StringIO(line), delimiter=delimiter))
-    return [re.sub(r"[=\[\]\s]", "_", name.strip()) for name in header[1:]]
+    return [name.strip() for name in header[1:]]
 
 
 def check_count(text, keys, value, lowest, highest=None):
@@ -263,7 +265,6 @@ def read_dataset(text, name, entry, folder):
         ds.factor_names = factor_file_names(ds.factors)
     elif ds.environment is not None:
         ds.factor_names = ds.factors_columns or environment_names(ds.environment)
-        ds.factor_names = [re.sub(r"[=\[\]\s]", "_", n) for n in ds.factor_names]
     return ds
 
 
@@ -511,4 +512,6 @@ def write_analyses_table(analyses, summaries, target):
             cells += [models.get(m, "0") for m in model_columns]
             cells += [inclusions.get(t, "NA") for t in term_columns]
             cells += [format_rhat(rhat), rhat_of]
-            f.write("\t".join(cells) + "\n")
+            # Factor names may hold any character of a table's header but tabs and line
+            # ends, which would break the table's rows.
+            f.write("\t".join(re.sub(r"[\t\r\n]", " ", c) for c in cells) + "\n")
