@@ -326,6 +326,7 @@ TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndPlotChainOne) {
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
     ASSERT_EQ(plots.size(), 1u);
     EXPECT_EQ(plots[0], (QStringList{"--", path("out_chain1.fst"), path("factors.txt"), "1"}));
+    EXPECT_EQ(label("seed_label")->text(), "Seed: 5 (2 chains)");
 
     // Chain 1 is the run of one chain with the run's seed and its share of the threads.
     edit("threads")->setText("1");
