@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -200,12 +201,9 @@ bool TForm1::run_several_chains(RunSettings& settings) {
             dialogs.end_program(1);
             return false;
         }
-        for (const auto& chain : outputs) {
-            if (created_files(*chain)) {
-                remember_output_folder(settings);
-                break;
-            }
-        }
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [](const auto& chain) { return created_files(*chain); }))
+            remember_output_folder(settings);
         return result.chains[0].sampling_reached && outcome != RunOutcome::write_failed &&
                outcome != RunOutcome::out_of_memory;
     } catch (const std::exception& e) {
