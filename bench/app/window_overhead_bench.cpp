@@ -72,6 +72,7 @@ Dialogs quiet_dialogs() {
                    [](int) {},
                    [](const std::string&) {},
                    [](const std::string&) {},
+                   [](const std::string&) {},
                    {}};
 }
 

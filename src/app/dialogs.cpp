@@ -26,6 +26,16 @@ void ok_box(const std::string& text) {
     box.exec();
 }
 
+// A box like ok_box that the run does not wait for: it closes itself on OK.
+void note_box(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                                QString::fromStdString(text), QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 QString open_existing_file() {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString());
 }
@@ -52,6 +62,7 @@ Dialogs desktop_dialogs() {
         [](const QStringList& arguments) { launch_plot(arguments); },
         [](int status) { QCoreApplication::exit(status); },
         ok_box,
+        note_box,
         [](const std::string& path) {
             const QString file = QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));

@@ -18,11 +18,13 @@ struct Dialogs {
     std::function<void(const QStringList&)> launch_plot;  // starts the plotting program
     std::function<void(int)> end_program;                 // ends the program with this status
     std::function<void(const std::string&)> show_message;    // modal box with OK
+    std::function<void(const std::string&)> show_note;       // box with OK, no waiting
     std::function<void(const std::string&)> open_text_file;  // the desktop's viewer, no waiting
     QStringList help_folders;  // where help.rtf is looked for, in order
 };
 
-// Modal boxes and dialogs over the active window, the plotting program found
+// Modal boxes and dialogs over the active window, notes in boxes that let
+// the run go on, the plotting program found
 // beside the program or on the PATH, text files in the desktop's viewer,
 // help.rtf from the current folder, beside the program or in the installed
 // data folder.

@@ -26,6 +26,11 @@ std::optional<QChar> IntEdit(QChar key) {
     return std::nullopt;
 }
 
+std::optional<QChar> NumberEdit(QChar key) {
+    if (key.unicode() < 0x20) return key;  // backspace and the shortcuts
+    return IntEdit(key);
+}
+
 std::optional<QChar> FloatEdit(const QString& text, QChar key) {
     return float_key(text, key, std::nullopt);
 }

@@ -18,6 +18,10 @@ inline constexpr QChar backspace_key{u'\b'};
 
 // Digits and backspace; everything else, control characters included.
 std::optional<QChar> IntEdit(QChar key);
+// Digits, backspace and the control characters of the editing shortcuts
+// (Ctrl+V pastes, Ctrl+A selects all); other characters are discarded. For
+// the fields a number is often pasted into: threads, chains, the seed.
+std::optional<QChar> NumberEdit(QChar key);
 // Digits, backspace and one decimal separator; "," is typed as ".".
 std::optional<QChar> FloatEdit(const QString& text, QChar key);
 // As FloatEdit, and "-" anywhere, any number of times.

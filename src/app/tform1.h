@@ -11,6 +11,7 @@
 
 #include "app/dialogs.h"
 #include "app/window_monitor.h"
+#include "run/run_chains.h"
 #include "sampler/mt_generator.h"
 
 class QCheckBox;
@@ -50,7 +51,8 @@ class TForm1 : public QWidget {
     // Puts the `tarvek run` command of the settings on the clipboard, or shows
     // what Start would refuse them for.
     void copyCommandClick();
-    // Fills the fields from a run record that the user picks.
+    // Fills the fields from a run record that the user picks, its relative
+    // names taken in the folder its run was started in. Disabled during a run.
     void loadSettingsClick();
 
     Dialogs dialogs;
@@ -67,7 +69,8 @@ class TForm1 : public QWidget {
     void BrowsegenotypesClick();
     void BrowsefactorsClick();
     void BrowseoutdirClick();
-    // Asks for confirmation, then requests the stop.
+    // Asks for confirmation, with every chain held still meanwhile, then
+    // requests the stop.
     void StopClick();
     void plotClick();
     // Loads the Help page from help.rtf.
@@ -80,16 +83,23 @@ class TForm1 : public QWidget {
     void set_buttons(bool start_on, bool stop_on, bool plot_on);
     bool run_guarded(RunSettings& settings);
     // Runs settings.chains chains side by side, with files and seeds of their
-    // own; true when chain 1 has results to plot.
+    // own; true when chain 1 has results to plot. The settings are checked
+    // once for them all, before the overwrite question.
     bool run_several_chains(RunSettings& settings);
     // Reads every setting, the proposal ones too, and checks them as a run
     // would; the message Start would show, or an empty text.
     std::string checked_settings(RunSettings& settings) const;
+    // The same once read_settings has filled `settings`.
+    std::string refusal(RunSettings& settings) const;
+    // Keeps the output folder of a run for the next start-up, once the run
+    // has created files in it and the program goes on.
+    static void remember_output_folder(const RunSettings& settings);
     // True when the Seed field holds a seed for the runs, false for a seed
     // from the clock.
     bool fixed_seed() const;
-    // The output folder at start-up: the last one used at Start while it
-    // exists, else the current folder when it may be written in, else home.
+    // The output folder at start-up: the last one a run created files in
+    // while it exists, else the current folder when it may be written in,
+    // else home.
     static QString first_output_folder();
     // The chain count at start-up: the last one used at Start, else 1.
     static QString first_chain_count();
@@ -153,7 +163,7 @@ class TForm1 : public QWidget {
     QCheckBox* allele_freq;
     QCheckBox* check_input;
     QGroupBox* computation;
-    QCheckBox* double_precision;  // "Double precision (faster)"
+    QCheckBox* double_precision;  // "Faster arithmetic (double precision)"
     QLineEdit* seed_field;        // "Seed": empty for a seed from the clock
     QLineEdit* threads;           // threads of a run
     QLineEdit* chains;            // independent chains of a run, side by side
@@ -162,7 +172,8 @@ class TForm1 : public QWidget {
     QTextEdit* help_rich;
 
     MtGenerator& generator_;
-    bool running_ = false;  // a press of Start has not ended yet
+    bool running_ = false;    // a press of Start has not ended yet
+    ChainsHold chains_hold_;  // holds and stops the chains of a run with several
 };
 
 }  // namespace tarvek

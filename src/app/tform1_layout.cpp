@@ -118,7 +118,8 @@ TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
     outdir->setText(first_output_folder());                  // not a setting's default
     threads->setText(QString::number(available_threads()));  // as the command line has it
     chains->setText(first_chain_count());
-    monitor.drive({gauge, pilot, Time, Step, start, plot, RJcheck, acct_rate, allele_freq, pilots});
+    monitor.drive({gauge, pilot, Time, Step, start, plot, RJcheck, acct_rate, allele_freq, pilots,
+                   seed_label});
     FormCreate();
 }
 
@@ -268,7 +269,7 @@ void TForm1::build_options_page() {
     }
 
     computation = make_group("Computation", "computation");
-    double_precision = make_check("Double precision (faster)", "double_precision");
+    double_precision = make_check("Faster arithmetic (double precision)", "double_precision");
     double_precision->setToolTip(
         "The same model in double precision: several times faster, with other rounding than "
         "the exact arithmetic. Runs use every processor available either way.");
@@ -322,9 +323,10 @@ void TForm1::build_help_page() {
 }
 
 void TForm1::connect_handlers() {
-    for (QLineEdit* field :
-         {nr_out, interval, nb_pilot, pilot_length, burnin, threads, chains, seed_field})
+    for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin})
         new KeyFilter(field, [](const QString&, QChar key) { return IntEdit(key); });
+    for (QLineEdit* field : {threads, chains, seed_field})
+        new KeyFilter(field, [](const QString&, QChar key) { return NumberEdit(key); });
     for (QLineEdit* field : {var_prop_alpha, var_prop_theta, var_prop_sigma, var_prop_p, var_alpha})
         new KeyFilter(field, FloatEdit);
     new KeyFilter(mean_alpha, mean_alphaKeyPress);

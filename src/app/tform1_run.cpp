@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -19,9 +20,11 @@
 #include "app/plot_launcher.h"
 #include "app/tform1.h"
 #include "app/up_down.h"
+#include "input/could_not_open.h"
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/chain_seed.h"
+#include "run/record_paths.h"
 #include "run/run_chain.h"
 #include "run/run_chains.h"
 #include "run/run_record.h"
@@ -29,12 +32,23 @@
 namespace tarvek {
 
 namespace {
-// What the window keeps between sessions: the last output folder and chain
-// count used.
+// What the window keeps between sessions: the last output folder that a run
+// created files in, and the last chain count used.
 QSettings remembered_settings() {
     return QSettings("tarvek", "tarvek-gui");
 }
+
+// Whether the run of `outputs` created any of its files.
+bool created_files(const FileOutputs& outputs) {
+    for (const ResultFile file : every_result_file)
+        if (outputs.created(file)) return true;
+    return false;
+}
 }  // namespace
+
+void TForm1::remember_output_folder(const RunSettings& settings) {
+    remembered_settings().setValue("outdir", QFile::decodeName(settings.outdir.c_str()));
+}
 
 QString TForm1::first_output_folder() {
     const QString last = remembered_settings().value("outdir").toString();
@@ -50,9 +64,13 @@ QString TForm1::first_chain_count() {
 }
 
 std::string TForm1::checked_settings(RunSettings& settings) const {
-    QString problem = read_settings(settings);
-    if (problem.isEmpty()) problem = read_proposal_settings(settings);
-    if (!problem.isEmpty()) return problem.toStdString();
+    const QString problem = read_settings(settings);
+    return problem.isEmpty() ? refusal(settings) : problem.toStdString();
+}
+
+std::string TForm1::refusal(RunSettings& settings) const {
+    if (const QString problem = read_proposal_settings(settings); !problem.isEmpty())
+        return problem.toStdString();
     if (std::string check = settings_problem(settings); !check.empty()) return check;
     return proposal_problem(settings);
 }
@@ -77,6 +95,7 @@ void TForm1::loadSettingsClick() {
     if (!in) {
         problem = name + ": the file cannot be opened";
     } else if (read_run_record(in, name, settings, problem)) {
+        resolve_record_paths(settings, name);
         // A run record holds neither the threads nor the chains.
         const QString kept_threads = threads->text();
         const QString kept_chains = chains->text();
@@ -99,32 +118,38 @@ void TForm1::startClick() {
     if (running_) return;  // a stopped run is still winding down
     running_ = true;
     set_buttons(false, true, false);
+    load_settings->setEnabled(false);  // a record loaded now would change the run's live boxes
     RunSettings settings;
     const QString problem = read_settings(settings);
     if (!problem.isEmpty()) {
         dialogs.show_message(problem.toStdString());
     } else {
-        remembered_settings().setValue("outdir", outdir->text());
         remembered_settings().setValue("chains", settings.chains);
     }
     if (problem.isEmpty() && run_guarded(settings)) plot_if_results_exist();
     set_buttons(true, false, true);
+    load_settings->setEnabled(true);
     running_ = false;
 }
 
 // Runs the chain with a seed of its own, shown under the progress display
-// until the next run, so that the run record repeats it; a file that cannot
-// be opened ends the program, any other error is shown and the window goes on.
+// from the moment the run starts until the next run starts, so that the run
+// record repeats it; a file that cannot be opened ends the program, any other
+// error is shown and the window goes on.
 bool TForm1::run_guarded(RunSettings& settings) {
     if (settings.chains > 1) return run_several_chains(settings);
     ModelState state;
     FileOutputs outputs(settings.outdir, settings.out_file);
     if (!fixed_seed()) settings.seed = clock_seed();
     seed(generator_, settings.seed);
-    seed_label->setText("Seed: " + QString::number(settings.seed));
+    monitor.seed_text = "Seed: " + QString::number(settings.seed);
     try {
         const RunResult result = run_chain(state, settings, generator_, monitor, outputs);
-        if (result.outcome == RunOutcome::could_not_open) dialogs.end_program(1);
+        if (result.outcome == RunOutcome::could_not_open) {
+            dialogs.end_program(1);
+            return false;
+        }
+        if (created_files(outputs)) remember_output_folder(settings);
         // After a failed write or exhausted memory the message is shown; no plot follows.
         return result.sampling_reached && result.outcome != RunOutcome::write_failed &&
                result.outcome != RunOutcome::out_of_memory;
@@ -137,13 +162,13 @@ bool TForm1::run_guarded(RunSettings& settings) {
 // The chains run on threads of their own; this thread alone drives the
 // window, through the parallel runner.
 bool TForm1::run_several_chains(RunSettings& settings) {
-    if (const QString problem = read_proposal_settings(settings); !problem.isEmpty()) {
-        dialogs.show_message(problem.toStdString());
+    if (const std::string problem = refusal(settings); !problem.empty()) {
+        dialogs.show_message(problem);
         return false;
     }
     if (!fixed_seed()) settings.seed = clock_seed();
-    seed_label->setText("Seed: " + QString::number(settings.seed) + " (" +
-                        QString::number(settings.chains) + " chains)");
+    monitor.seed_text = "Seed: " + QString::number(settings.seed) + " (" +
+                        QString::number(settings.chains) + " chains)";
     std::vector<RunSettings> each;
     std::vector<std::unique_ptr<FileOutputs>> outputs;
     bool results_exist = false;
@@ -152,16 +177,33 @@ bool TForm1::run_several_chains(RunSettings& settings) {
         outputs.push_back(std::make_unique<FileOutputs>(settings.outdir, each.back().out_file));
         results_exist = results_exist || outputs.back()->exists(ResultFile::main_results);
     }
+    // The chains share one folder: checked once, before the overwrite
+    // question, as a run of one chain checks it.
+    try {
+        outputs[0]->check_folder();
+    } catch (const CouldNotOpenFile& e) {
+        monitor.show_could_not_open(could_not_open_message(e.path, e.reason));
+        dialogs.end_program(1);
+        return false;
+    }
     std::vector<ChainJob> jobs;
     for (size_t k = 0; k < each.size(); ++k) jobs.push_back(new_chain_job(each[k], *outputs[k]));
     // The runner calls the monitor once a round: each call handles the events.
     const int calls_per_clock_read = monitor.calls_per_clock_read;
     monitor.calls_per_clock_read = 1;
+    chains_hold_.held = false;
+    chains_hold_.stop = false;
     try {
-        const ChainsResult result = run_chains(jobs, monitor, results_exist);
+        const ChainsResult result = run_chains(jobs, monitor, results_exist, &chains_hold_);
         monitor.calls_per_clock_read = calls_per_clock_read;
         const RunOutcome outcome = result.outcome;
-        if (outcome == RunOutcome::could_not_open) dialogs.end_program(1);
+        if (outcome == RunOutcome::could_not_open) {
+            dialogs.end_program(1);
+            return false;
+        }
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [](const auto& chain) { return created_files(*chain); }))
+            remember_output_folder(settings);
         return result.chains[0].sampling_reached && outcome != RunOutcome::write_failed &&
                outcome != RunOutcome::out_of_memory;
     } catch (const std::exception& e) {
@@ -172,8 +214,14 @@ bool TForm1::run_several_chains(RunSettings& settings) {
 }
 
 void TForm1::StopClick() {
-    if (!dialogs.ask_yes_no("Are you sure you want to stop the job ?")) return;
-    set_buttons(true, false, true);  // an enabled Start is the stop request
+    // A single chain waits for the answer on this thread; chains of their own
+    // are held still the same way.
+    hold_chains(chains_hold_);
+    if (dialogs.ask_yes_no("Are you sure you want to stop the job ?")) {
+        chains_hold_.stop = true;        // before the chains go on
+        set_buttons(true, false, true);  // an enabled Start is the stop request
+    }
+    release_chains(chains_hold_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

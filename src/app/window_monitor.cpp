@@ -81,6 +81,18 @@ void WindowMonitor::show_message(const std::string& text) {
     form_.dialogs.show_message(text);
 }
 
+void WindowMonitor::warning(const std::string& text) {
+    form_.dialogs.show_note(text);
+}
+
+void WindowMonitor::show_could_not_open(const std::string& text) {
+    show_message(text + "\n" + closing_line);
+}
+
+void WindowMonitor::run_started() {
+    controls_.seed_label->setText(seed_text);
+}
+
 void WindowMonitor::show_report(const std::string& path) {
     form_.dialogs.open_text_file(path);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+
 #include "run/run_monitor.h"
 
 class QCheckBox;
@@ -13,6 +15,10 @@ class QLabel;
 class QPushButton;
 
 namespace tarvek {
+
+// The line that "Could not open file" ends with in the window, which the
+// program then ends.
+inline constexpr const char* closing_line = "The program will now close.";
 
 class Gauge;
 class TForm1;
@@ -31,6 +37,7 @@ struct RunControls {
     QCheckBox* acct_rate = nullptr;
     QCheckBox* allele_freq = nullptr;
     QCheckBox* pilots = nullptr;
+    QLabel* seed_label = nullptr;  // "Seed: n" of the current or last run
 };
 
 class WindowMonitor : public RunMonitor {
@@ -59,7 +66,16 @@ class WindowMonitor : public RunMonitor {
     bool pilots_switch() override;
     bool read_proposal_settings(RunSettings& settings) override;
     void show_message(const std::string& text) override;
+    // In a box that the run does not wait for.
+    void warning(const std::string& text) override;
+    // The message and closing_line, in one box.
+    void show_could_not_open(const std::string& text) override;
+    // The seed label takes `seed_text`.
+    void run_started() override;
     void show_report(const std::string& path) override;
+
+    // What the seed label shows once the run starts ("Seed: n").
+    QString seed_text;
 
     int calls_per_clock_read = 64;
     std::chrono::milliseconds events_interval{50};

@@ -31,7 +31,14 @@ std::string FileOutputs::path(ResultFile file) const {
 }
 
 void FileOutputs::check_folder() const {
-    const std::string folder = outdir_.empty() ? "." : outdir_;
+    // The folder and the prefix are joined with nothing between them, so the
+    // folder that holds the files is the directory part of the joined path,
+    // not the folder's text ("results/run" with "output": "results/").
+    const std::string main = path(ResultFile::main_results);
+    const size_t slash = main.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : main.substr(0, slash);
     struct stat info {};
     int error = 0;
     if (::stat(folder.c_str(), &info) != 0) {

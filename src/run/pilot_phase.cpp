@@ -27,18 +27,21 @@ void tune(double& setting, const std::vector<double>& rates, double factor) {
     if (low) setting = static_cast<double>(setting * (1.0L / static_cast<long double>(factor)));
 }
 
-// A pilot estimate of an RJ proposal variance that is not a positive finite
-// number would keep that term from ever entering the model again: fall back to
-// the settings' proposal for that term and say so.
-void guard_rj_proposal(double& mean, double& var, const RunSettings& settings,
+// A pilot estimate of an RJ proposal variance that is not clearly a variance
+// (not a positive finite number, or no more than the rounding left when the
+// coefficient never moved) would keep that term from ever entering the model
+// again: fall back to the settings' proposal, mean and variance, for that
+// term and say so. True when the settings' proposal took the estimate's place.
+bool guard_rj_proposal(double& mean, double& var, const RunSettings& settings,
                        const std::string& term, RunMonitor& monitor) {
-    if (rj_variance_estimated(mean, var, settings.pilot_total)) return;
+    if (rj_variance_estimated(mean, var, settings.pilot_total)) return false;
     monitor.warning("The pilot runs estimated a variance of " + format_general(var, 6) +
                     " for the reversible-jump proposal of " + term +
                     "; the settings' proposal (mean " + format_general(settings.mean_alpha, 6) +
                     ", variance " + format_general(settings.var_alpha, 6) + ") is used instead.");
     mean = settings.mean_alpha;
     var = settings.var_alpha;
+    return true;
 }
 
 }  // namespace
@@ -125,21 +128,24 @@ bool run_pilot_phase(RunContext& run) {
     }
     if (!stopped && stop_here(run)) stopped = true;
 
+    // For each factor, then the interaction: the settings' proposal replaced the estimate.
+    std::vector<bool> from_settings(static_cast<size_t>(s.nb_factors) + 1, false);
     if (!stopped && settings.pilot_total > 0) {
         estimate_rj_proposals(s, sum_sq_alpha.data(), sum_sq_inter, settings.pilot_total);
         for (int32_t k = 0; k < s.nb_factors; ++k)
-            guard_rj_proposal(s.mean_alpha[k], s.var_alpha[k], settings,
-                              "factor " + std::to_string(k + 1), monitor);
+            from_settings[static_cast<size_t>(k)] =
+                guard_rj_proposal(s.mean_alpha[k], s.var_alpha[k], settings,
+                                  "factor " + std::to_string(k + 1), monitor);
         if (s.inter_requested)
-            guard_rj_proposal(s.mean_alpha_inter, s.var_alpha_inter, settings, "the interaction",
-                              monitor);
+            from_settings.back() = guard_rj_proposal(s.mean_alpha_inter, s.var_alpha_inter,
+                                                     settings, "the interaction", monitor);
     }
     if (s.inter_requested) {
         s.mean_alpha[s.nb_factors] = s.mean_alpha_inter;
         s.var_alpha[s.nb_factors] = s.var_alpha_inter;
     }
     if (!stopped && settings.pilot_total > 0 && monitor.pilots_switch()) {
-        write_pilot_report(run.outputs.open(ResultFile::pilot_report), s);
+        write_pilot_report(run.outputs.open(ResultFile::pilot_report), s, from_settings);
         run.outputs.close(ResultFile::pilot_report);
     }
     if (stopped) return false;

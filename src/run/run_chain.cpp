@@ -202,6 +202,7 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
         outputs.close(ResultFile::run_record);
         if (outputs.write_failure()) return {RunOutcome::write_failed};
     }
+    monitor.run_started();
 
     bool main_phase = run.position.main_phase || run_pilot_phase(run);
     restart_refresh(run.progress, monitor);
@@ -264,8 +265,7 @@ RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monit
         try {
             result = run_phases(s, r, g, monitor, outputs, handed_back, from);
         } catch (const CouldNotOpenFile& e) {
-            monitor.show_message(std::string(could_not_open_text) + "\n" + e.path + ": " +
-                                 e.reason);
+            monitor.show_could_not_open(could_not_open_message(e.path, e.reason));
             result = {RunOutcome::could_not_open};
         } catch (const std::bad_alloc&) {
             // Unwinding has released the memory; the files keep their whole rows.

@@ -19,7 +19,7 @@ struct Board {
     std::condition_variable ended;  // a chain has ended
     std::vector<ChainDisplay> displays;
     struct Note {
-        enum Kind { message, warning, report } kind;
+        enum Kind { message, warning, report, could_not_open, started } kind;
         size_t chain;
         std::string text;
     };
@@ -37,13 +37,16 @@ struct Switches {
 // request and the answers come from the runner.
 class ChainMonitor : public RunMonitor {
   public:
-    ChainMonitor(Board& board, size_t chain, const std::atomic<bool>& stop, Switches switches,
+    ChainMonitor(Board& board, size_t chain, const ChainsHold& hold, Switches switches,
                  bool overwrite)
-        : board_(board), chain_(chain), stop_(stop), switches_(switches), overwrite_(overwrite) {}
+        : board_(board), chain_(chain), hold_(hold), switches_(switches), overwrite_(overwrite) {}
 
     bool ask_overwrite() override { return overwrite_; }
-    void process_events() override {}
-    bool stop_requested() override { return stop_.load(std::memory_order_relaxed); }
+    // Where a single chain would handle the window's events, a held chain waits.
+    void process_events() override {
+        while (hold_.held.load()) hold_.held.wait(true);
+    }
+    bool stop_requested() override { return hold_.stop.load(std::memory_order_relaxed); }
     void set_gauge(int percent) override {
         change([&](ChainDisplay& d) { d.gauge = percent; });
     }
@@ -68,6 +71,10 @@ class ChainMonitor : public RunMonitor {
     void show_message(const std::string& text) override { note(Board::Note::message, text); }
     void warning(const std::string& text) override { note(Board::Note::warning, text); }
     void show_report(const std::string& path) override { note(Board::Note::report, path); }
+    void show_could_not_open(const std::string& text) override {
+        note(Board::Note::could_not_open, text);
+    }
+    void run_started() override { note(Board::Note::started, {}); }
 
   private:
     template <typename Change>
@@ -82,7 +89,7 @@ class ChainMonitor : public RunMonitor {
 
     Board& board_;
     size_t chain_;
-    const std::atomic<bool>& stop_;
+    const ChainsHold& hold_;
     Switches switches_;
     bool overwrite_;
 };
@@ -92,6 +99,7 @@ struct Shown {
     int gauge = -1;
     std::string phase, caption, time;
     bool plot = false;
+    bool started = false;  // run_started has been called
 };
 
 // Shows the notes and the slowest chain's display through `monitor`; called
@@ -109,7 +117,12 @@ void show_board(Board& board, RunMonitor& monitor, Shown& shown) {
         const std::string text = "Chain " + std::to_string(n.chain + 1) + ": " + n.text;
         if (n.kind == Board::Note::message) monitor.show_message(text);
         if (n.kind == Board::Note::warning) monitor.warning(text);
+        if (n.kind == Board::Note::could_not_open) monitor.show_could_not_open(text);
         if (n.kind == Board::Note::report && n.chain == 0) monitor.show_report(n.text);
+        if (n.kind == Board::Note::started && !shown.started) {
+            shown.started = true;
+            monitor.run_started();
+        }
     }
     if (slowest.gauge != shown.gauge) monitor.set_gauge(shown.gauge = slowest.gauge);
     if (slowest.phase != shown.phase) monitor.set_phase_text(shown.phase = slowest.phase);
@@ -130,6 +143,15 @@ int severity(RunOutcome outcome) {
 }
 
 }  // namespace
+
+void hold_chains(ChainsHold& hold) {
+    hold.held = true;
+}
+
+void release_chains(ChainsHold& hold) {
+    hold.held = false;
+    hold.held.notify_all();
+}
 
 ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs) {
     return [&settings, &outputs](RunMonitor& monitor) {
@@ -161,8 +183,8 @@ size_t slowest_chain(const std::vector<ChainDisplay>& chains) {
     return best;
 }
 
-ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor,
-                        bool results_exist) {
+ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor, bool results_exist,
+                        ChainsHold* caller_hold) {
     ChainsResult result;
     result.chains.resize(jobs.size());
     if (jobs.empty()) return result;
@@ -178,12 +200,14 @@ ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor,
                             monitor.pilots_switch()};
     Board board;
     board.displays.resize(jobs.size());
-    std::atomic<bool> stop = false;
+    ChainsHold own_hold;
+    ChainsHold& control = caller_hold ? *caller_hold : own_hold;
+    std::atomic<bool>& stop = control.stop;
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (size_t k = 0; k < jobs.size(); ++k) {
         threads.emplace_back([&, k] {
-            ChainMonitor chain(board, k, stop, switches, overwrite);
+            ChainMonitor chain(board, k, control, switches, overwrite);
             RunResult r;
             std::exception_ptr error;
             try {

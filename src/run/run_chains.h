@@ -3,6 +3,7 @@
 // monitor (the window's is not safe to touch from other threads).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -46,6 +47,20 @@ struct ChainDisplay {
 // to end. `chains` is not empty.
 size_t slowest_chain(const std::vector<ChainDisplay>& chains);
 
+// What the caller may do to the chains from its own thread while they run:
+// hold them still (the window does while it asks whether to stop, as a single
+// chain waits for the question) and stop them all.
+struct ChainsHold {
+    std::atomic<bool> held = false;  // the chains wait at their next event point
+    std::atomic<bool> stop = false;  // every chain stops at its next check
+};
+
+// Holds every chain at its next event point (where a single chain would
+// handle the window's events) until release_chains.
+void hold_chains(ChainsHold& hold);
+// Lets the held chains go on (or stop, when `stop` was set meanwhile).
+void release_chains(ChainsHold& hold);
+
 // Runs every job on a thread of its own and returns when all have ended.
 // On the calling thread, about every 50 ms: handles `monitor`'s events, hands
 // a stop request of `monitor` on to every chain, shows the gauge, phase and
@@ -60,7 +75,11 @@ size_t slowest_chain(const std::vector<ChainDisplay>& chains);
 // the call begins; they read their proposal settings from the settings they
 // were given (read_proposal_settings answers true). `monitor.enable_start` is
 // called once, after the last chain. A job that throws stops the others, and
-// the first exception is thrown again once every chain has ended.
-ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor, bool results_exist);
+// the first exception is thrown again once every chain has ended. A chain's
+// "Could not open file" reaches `monitor` as such, and `monitor.run_started`
+// is called once, when the first chain starts. `caller_hold`, when given,
+// holds and stops the chains as well (its flags are the caller's to clear).
+ChainsResult run_chains(const std::vector<ChainJob>& jobs, RunMonitor& monitor, bool results_exist,
+                        ChainsHold* caller_hold = nullptr);
 
 }  // namespace tarvek

@@ -48,6 +48,15 @@ class RunMonitor : public EventPump, public MessageSink {
     // it on standard error).
     virtual void warning(const std::string& text) { (void)text; }
 
+    // "Could not open file" with the file and the reason: the run has ended
+    // and the program ends after it (the window closes).
+    virtual void show_could_not_open(const std::string& text) { show_message(text); }
+
+    // The run has passed every check and read its input: its chain starts now
+    // (or goes on from its checkpoint). Called once per run, never for a run
+    // refused or ended before.
+    virtual void run_started() {}
+
     // Hands the input check report at `path` to the user to read (the window
     // opens the desktop's viewer; the command line has printed where it is).
     virtual void show_report(const std::string& path) { (void)path; }

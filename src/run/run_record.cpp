@@ -1,6 +1,7 @@
 #include "run/run_record.h"
 
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -20,6 +21,15 @@ std::string exact(double v) {
 
 std::string yes_no(bool on) {
     return on ? "yes" : "no";
+}
+
+// The folder in which the run's relative names are taken: the one a record
+// read back gave, else the current folder; empty when it cannot be known.
+std::string folder_of_run(const RunSettings& s) {
+    if (!s.run_folder.empty()) return s.run_folder;
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    return ec ? std::string() : current.string();
 }
 
 }  // namespace
@@ -143,6 +153,7 @@ const std::map<std::string, ValueReader>& record_keys() {
         {"version", [](const std::string&, RunSettings&) { return true; }},
         {"command", [](const std::string&, RunSettings&) { return true; }},
         {"seed", number_of(&RunSettings::seed)},
+        {"run-folder", text_of(&RunSettings::run_folder)},
         {"genotypes", text_of(&RunSettings::genotypes)},
         {"factors", text_of(&RunSettings::factors)},
         {"vcf", source_text(&ConvertSettings::vcf)},
@@ -227,6 +238,7 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
     };
     line("version", program_version());
     line("seed", std::to_string(s.seed));
+    if (const std::string folder = folder_of_run(s); !folder.empty()) line("run-folder", folder);
     if (converts(s.source)) {
         std::vector<std::pair<std::string, std::string>> source;
         add_source_options(source, s);

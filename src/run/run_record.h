@@ -23,10 +23,13 @@ std::string equivalent_command(const RunSettings& s, bool with_seed = true);
 // else between single quotes.
 std::string shell_word(const std::string& text);
 
+// Writes the record of a run of `s`, with the folder its relative names are
+// taken in (run-folder): s.run_folder, else the current folder.
 void write_run_record(std::ostream& out, const RunSettings& s);
 
 // Reads a run record written by write_run_record into `s`: every setting it
-// holds (the version and the command line are not read back). A line that is
+// holds and its run-folder (the version and the command line are not read
+// back; an older record without a run-folder leaves it empty). A line that is
 // not "key: value" with a known key and a valid value gives false, with
 // `problem` naming `name`, the line and what is wrong.
 bool read_run_record(std::istream& in, const std::string& name, RunSettings& s,

@@ -42,6 +42,9 @@ struct RunSettings {
     ConvertSettings source;                 // a VCF or GENEPOP file read instead of `genotypes`
     std::string outdir;                     // prefix directory of every results file
     std::string out_file = "output";        // file name prefix of every results file
+    // The folder the run was started in, where its relative names are taken,
+    // as a run record read back says; empty: the current folder.
+    std::string run_folder;
 
     // Derived when the record is filled (derive_settings).
     int32_t nb_iterations = 250000;  // nr_out * interval + burnin

@@ -55,6 +55,7 @@ class FormTest : public ::testing::Test {
         form->monitor.calls_per_clock_read = 1;  // every call handles the window's events
         form->monitor.events_interval = std::chrono::milliseconds(0);
         messages.clear();  // the Help page's own message, if any
+        notes.clear();
         questions.clear();
         plots.clear();
         answer_yes = true;
@@ -78,6 +79,7 @@ class FormTest : public ::testing::Test {
             [this](const QStringList& arguments) { plots.push_back(arguments); },
             [this](int status) { exit_status = status; },
             [this](const std::string& text) { messages.push_back(text); },
+            [this](const std::string& text) { notes.push_back(text); },
             [this](const std::string& file) { viewed.push_back(file); },
             help_folders,
         };
@@ -109,6 +111,7 @@ class FormTest : public ::testing::Test {
     std::vector<QStringList> plots;
     int exit_status = -1;
     std::vector<std::string> messages;  // shown in a box
+    std::vector<std::string> notes;     // shown in a box that the run does not wait for
     std::vector<std::string> viewed;    // files handed to the desktop's viewer
 };
 

@@ -9,14 +9,15 @@
 namespace tarvek {
 namespace {
 
-// Types `keys` into `field` as the user would: "\b" is Backspace and "\x16"
-// is Ctrl+V (the clipboard holds digits, so a paste would show).
+// Types `keys` into `field` as the user would: "\b" is Backspace and the
+// other control characters are Ctrl+letter: "\x16" is Ctrl+V (the clipboard
+// holds digits, so a paste would show), "\x01" Ctrl+A.
 void type(QLineEdit* field, const QString& keys) {
     for (QChar key : keys) {
         if (key == u'\b')
             QTest::keyClick(field, Qt::Key_Backspace);
-        else if (key == u'\x16')
-            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        else if (key.unicode() < 0x20)
+            QTest::keyClick(field, Qt::Key(Qt::Key_A + key.unicode() - 1), Qt::ControlModifier);
         else
             QTest::keyClick(field, key.toLatin1());
     }
@@ -52,6 +53,12 @@ TEST_F(KeyFilters, EachFieldLetsThroughOnlyItsCharacters) {
         {"mean_alpha", "0.5", 0, "-", "-0.5"},
         {"mean_alpha", "0.5", 2, "--", "0.--5"},  // anywhere, any number of times
         {"var_alpha", "0.1", 0, "-", "0.1"},
+        // Fields a number is often pasted into take the clipboard's shortcuts.
+        {"threads", "", -1, mixed, "1273"},
+        {"chains", "", -1, mixed, "1273"},
+        {"seed", "", -1, mixed, "1273"},
+        {"seed", "123", -1, "\x01\x16", "77"},  // select all, paste over it
+        {"nr_out", "123", -1, "\x01\x16", "123"},
     };
     for (const Case& c : cases) {
         QLineEdit* field = edit(c.field);

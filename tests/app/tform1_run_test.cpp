@@ -1,6 +1,8 @@
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "app/form_fixture.h"
@@ -177,6 +179,8 @@ TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
         {"sample size empty", [&] { edit("nr_out")->setText(""); }, false, "Sample size: ", ""},
         {"variance not a number", [&] { edit("var_alpha")->setText("-"); }, false,
          "Reversible jump variance: ", ""},
+        {"factor count above 30", [&] { edit("nb_factors2")->setText("31"); }, false,
+         "The number of factors must be between 0 and 30", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +200,7 @@ TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
         if (in) text << in.rdbuf();
         EXPECT_EQ(text.str(), c.results);
         EXPECT_EQ(exit_status, -1);
+        EXPECT_EQ(label("seed_label")->text(), "") << "no run started, so no seed of one";
     }
 }
 
@@ -204,7 +209,8 @@ TEST_F(RunControl, RunsEndingBeforeTheChainLeaveTheWindowIdle) {
 TEST_F(RunControl, SeedOfTheRunIsShownAsItsRunRecordHoldsIt) {
     EXPECT_EQ(label("seed_label")->text(), "");  // before the first run
     QString during_run;
-    when([] { return true; }, [&] { during_run = label("seed_label")->text(); });
+    when([&] { return label("pilot")->text() == "Burn in..."; },
+         [&] { during_run = label("seed_label")->text(); });
     button("start")->click();
     ASSERT_TRUE(idle());
     EXPECT_TRUE(messages.empty());
@@ -233,6 +239,7 @@ TEST_F(RunControl, FileThatCannotBeOpenedEndsTheProgram) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Could not open file\n" + path("missing.txt").toStdString(), 0),
               0u);
+    EXPECT_TRUE(messages[0].ends_with("\nThe program will now close.")) << messages[0];
     EXPECT_EQ(exit_status, 1);
     EXPECT_TRUE(plots.empty());
 }
@@ -319,6 +326,7 @@ TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndPlotChainOne) {
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
     ASSERT_EQ(plots.size(), 1u);
     EXPECT_EQ(plots[0], (QStringList{"--", path("out_chain1.fst"), path("factors.txt"), "1"}));
+    EXPECT_EQ(label("seed_label")->text(), "Seed: 5 (2 chains)");
 
     // Chain 1 is the run of one chain with the run's seed and its share of the threads.
     edit("threads")->setText("1");
@@ -481,26 +489,58 @@ TEST_F(CommandLine, LoadedRunRecordRepeatsTheRunInATerminal) {
         const std::string of_window = testing::read_file(dir / "window" / name);
         std::string of_terminal = testing::read_file(dir / "terminal" / name);
         ASSERT_FALSE(of_window.empty());
-        if (file == ResultFile::run_record) {  // which names its folder
+        if (file == ResultFile::run_record) {  // which names its folders
             const std::string folder = path("terminal").toStdString() + "/";
             for (size_t at; (at = of_terminal.find(folder)) != std::string::npos;)
                 of_terminal.replace(at, folder.size(), path("window").toStdString() + "/");
+            const std::string started_in = "run-folder: " + dir.string() + "\r\n";
+            ASSERT_NE(of_terminal.find(started_in), std::string::npos) << of_terminal;
+            of_terminal.replace(of_terminal.find(started_in), started_in.size(),
+                                "run-folder: " + QDir::currentPath().toStdString() + "\r\n");
         }
         EXPECT_EQ(of_terminal, of_window);
     }
 }
 
-TEST_F(RunControl, OutputFolderUsedAtStartIsRememberedWhileItExists) {
+// The next start-up fills in the output folder of the last run that created
+// its files there, while the folder exists: never one a run could not write
+// in, which would end the program again.
+TEST_F(RunControl, OutputFolderIsRememberedOnceARunCreatedItsFilesThere) {
     const QString folder = path("kept") + "/";
-    std::filesystem::create_directories(dir / "kept");
-    edit("outdir")->setText(folder);
-    button("start")->click();
-    make_window();
-    EXPECT_EQ(edit("outdir")->text(), folder);
+    const QString first = QDir::currentPath() + "/";  // the tests' folder is writable
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"files that cannot be created there", [&] { edit("out_file")->setText("missing/out"); },
+         false},
+        {"No to the overwrite question",
+         [&] {
+             write_file("kept/out.fst", "old\n");
+             answer_yes = false;
+         },
+         false},
+        {"settings refused", [&] { edit("nb_factors2")->setText("31"); }, false},
+        {"a run that created its files", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings("tarvek", "tarvek-gui").clear();
+        std::filesystem::remove_all(dir / "kept");
+        std::filesystem::create_directories(dir / "kept");
+        prepare_run();
+        edit("outdir")->setText(folder);
+        c.prepare();
+        button("start")->click();
+        make_window();
+        EXPECT_EQ(edit("outdir")->text(), c.remembered ? folder : first);
+    }
 
     std::filesystem::remove_all(dir / "kept");
     make_window();
-    EXPECT_EQ(edit("outdir")->text(), QDir::currentPath() + "/");  // the tests' folder is writable
+    EXPECT_EQ(edit("outdir")->text(), first);
 }
 
 TEST_F(RunControl, LoadsTheSettingsOfARunRecord) {
@@ -564,6 +604,173 @@ TEST_F(RunControl, RunRecordThatCannotBeReadIsNamedWithItsLine) {
     button("load_settings")->click();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], path("missing_run.txt").toStdString() + ": the file cannot be opened");
+}
+
+// A record loaded during a run would switch the live boxes of that run and
+// rename the files its plot looks for: the button is off until the run ends.
+TEST_F(RunControl, RunRecordCannotBeLoadedDuringARun) {
+    RunSettings other;
+    other.RJcheck = false;
+    other.out_file = "other";
+    {
+        std::ofstream out(dir / "other_run.txt", std::ios::binary);
+        write_run_record(out, other);
+    }
+    picked_record = path("other_run.txt");
+    bool enabled_during_run = true;
+    when([&] { return label("pilot")->text() == "Calculation..."; },
+         [&] {
+             enabled_during_run = button("load_settings")->isEnabled();
+             button("load_settings")->click();
+         });
+    button("start")->click();
+    EXPECT_FALSE(enabled_during_run);
+    EXPECT_TRUE(box("RJcheck")->isChecked());
+    EXPECT_EQ(edit("out_file")->text(), "out");
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0], plot_of_this_run());
+
+    EXPECT_TRUE(button("load_settings")->isEnabled());  // the run is over
+    button("load_settings")->click();
+    EXPECT_FALSE(box("RJcheck")->isChecked());
+}
+
+// Several chains are refused once for their settings, with one message and
+// before the overwrite question, as one chain is.
+TEST_F(RunControl, SeveralChainsAreRefusedOnceBeforeTheOverwriteQuestion) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* message;  // its start
+    };
+    const Case cases[] = {
+        {"factor count above 30", [&] { edit("nb_factors2")->setText("31"); },
+         "The number of factors must be between 0 and 30"},
+        {"variance not a number", [&] { edit("var_alpha")->setText("-"); },
+         "Reversible jump variance: "},
+        {"allele-frequency step of 0", [&] { edit("var_prop_p")->setText("0"); },
+         "The allele-frequency step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare_run();
+        edit("chains")->setText("2");
+        write_file("out_chain1.fst", "old\n");
+        c.fault();
+        button("start")->click();
+        EXPECT_TRUE(questions.empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        EXPECT_EQ(testing::read_file(dir / "out_chain1.fst"), "old\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out_chain2_run.txt"));
+        EXPECT_EQ(label("seed_label")->text(), "");
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(exit_status, -1);
+    }
+}
+
+// While "Are you sure...?" is open every chain waits, as a single chain does
+// (chains that ran on could end meanwhile, and Yes would be ignored). A held
+// chain may finish the row it was writing, never a second one.
+TEST_F(RunControl, StopQuestionHoldsEveryChain) {
+    edit("nr_out")->setText("10000000");  // chains far too long to end by themselves
+    edit("chains")->setText("2");
+    edit("threads")->setText("2");
+    auto rows_of_chains = [&] {
+        std::vector<int> rows;
+        for (const char* file : {"out_chain1.fst", "out_chain2.fst"}) {
+            std::ifstream in(dir / file, std::ios::binary);
+            rows.push_back(0);
+            for (std::string line; std::getline(in, line);) ++rows.back();
+        }
+        return rows;
+    };
+    std::vector<int> at_question, at_answer;
+    form->dialogs.ask_yes_no = [&](const QString& question) {
+        questions << question;
+        at_question = rows_of_chains();
+        // Free chains write thousands of rows meanwhile; held ones none.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (bool grown = false; !grown && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            at_answer = rows_of_chains();
+            for (size_t k = 0; k < at_answer.size(); ++k)
+                grown = grown || at_answer[k] > at_question[k] + 1;
+        }
+        return true;
+    };
+    when([&] { return label("pilot")->text() == "Calculation..."; },
+         [&] { button("Stop")->click(); });
+    button("start")->click();
+
+    EXPECT_EQ(questions, QStringList{"Are you sure you want to stop the job ?"});
+    ASSERT_EQ(at_answer.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_LE(at_answer[k], at_question[k] + 1) << "chain " << k + 1 << " ran on";
+        EXPECT_LE(rows_of_chains()[k], at_answer[k] + 1) << "chain " << k + 1 << " did not stop";
+    }
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(messages.empty());
+}
+
+// A record names the folder its run was started in, and its relative names
+// are taken there, wherever the window was started; an older record without
+// it is placed by where it lies in its output folder.
+TEST_F(RunControl, LoadedRecordTakesItsRelativeNamesInTheFolderOfItsRun) {
+    std::filesystem::create_directories(dir / "lakes" / "results");
+    RunSettings s;
+    s.run_folder = (dir / "lakes").string();
+    s.genotypes = "alleles.txt";
+    s.factors = "/data/factors.txt";
+    s.outdir = "results/";
+    s.out_file = "lake";
+    std::ostringstream record;
+    write_run_record(record, s);
+    std::string older = record.str();
+    older.erase(older.find("run-folder: "), older.find("genotypes: ") - older.find("run-folder: "));
+    for (const std::string& text : {record.str(), older}) {
+        SCOPED_TRACE(text.substr(0, 120));
+        prepare_run();
+        write_file("lakes/results/lake_run.txt", text);
+        picked_record = path("lakes/results/lake_run.txt");
+        button("load_settings")->click();
+        ASSERT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(edit("genotypes")->text(), path("lakes/alleles.txt"));
+        EXPECT_EQ(edit("factors")->text(), "/data/factors.txt");
+        EXPECT_EQ(edit("outdir")->text(), path("lakes/results/"));
+        EXPECT_EQ(edit("out_file")->text(), "lake");
+    }
+}
+
+// The folder typed without its separator glues the prefix onto its last
+// name: "run" + "out" writes runout.fst beside it, in a folder that exists.
+TEST_F(RunControl, OutputFolderWithoutItsSeparatorWritesBesideIt) {
+    edit("outdir")->setText(path("run"));
+    button("start")->click();
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(exit_status, -1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "runout.fst"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "run"));
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0][1], path("runout.fst"));
+}
+
+// A coefficient that the pilot runs could not move has no variance to
+// estimate: the window says so for each term without holding the run up,
+// and the pilot report marks those proposals.
+TEST_F(RunControl, ProposalsThePilotRunsCouldNotEstimateAreTold) {
+    edit("var_prop_alpha")->setText("0");
+    box("pilots")->setChecked(true);
+    button("start")->click();
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_NE(notes[0].find("reversible-jump proposal of factor 1;"), std::string::npos);
+    EXPECT_NE(notes[2].find("reversible-jump proposal of the interaction;"), std::string::npos);
+    EXPECT_EQ(result_rows(), full_rows);
+    const std::string report = testing::read_file(dir / "out_prop.txt");
+    EXPECT_NE(report.find("alpha_inter RJ proposal: 0.00 , 0.100 (not estimated"),
+              std::string::npos)
+        << report;
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ TEST_F(Controls, BrowseButtonsFillTheirFieldsUnlessCancelled) {
     EXPECT_EQ(edit("outdir")->text(), "/data/lake/");
 }
 
+// The box names what it gives: speed, with the less exact arithmetic.
+TEST_F(Controls, PrecisionBoxNamesWhatItGives) {
+    EXPECT_EQ(box("double_precision")->text(), "Faster arithmetic (double precision)");
+    EXPECT_TRUE(
+        box("double_precision")->toolTip().startsWith("The same model in double precision"));
+}
+
 TEST_F(Controls, HelpPageComesFromTheFirstFolderHoldingHelpRtf) {
     std::filesystem::create_directories(dir / "empty");
     std::filesystem::create_directories(dir / "first");

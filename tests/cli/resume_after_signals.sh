@@ -30,12 +30,16 @@ sleep_ms() {
     sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"
 }
 
-# same_files A B: the folders hold the same files, byte for byte.
+# same_files A B: the folders hold the same files, byte for byte, but for
+# the run-folder line of the run record: the folder each run was started in.
 same_files() {
     local a=$1 b=$2 f
     for f in "$a"/*; do
         [ -e "$b/${f##*/}" ] || { echo "${f##*/} is missing after resuming" >&2; return 1; }
-        cmp -s "$f" "$b/${f##*/}" || { echo "${f##*/} differs after resuming" >&2; return 1; }
+        case $f in
+        *_run.txt) cmp -s <(grep -v '^run-folder: ' "$f") <(grep -v '^run-folder: ' "$b/${f##*/}") ;;
+        *) cmp -s "$f" "$b/${f##*/}" ;;
+        esac || { echo "${f##*/} differs after resuming" >&2; return 1; }
     done
     for f in "$b"/*; do
         [ -e "$a/${f##*/}" ] || { echo "${f##*/} is left after resuming" >&2; return 1; }

@@ -66,5 +66,41 @@ TEST(FileOutputs, AFileThatCannotBeCreatedNamesItsPathAndReason) {
     EXPECT_FALSE(outputs.is_open(ResultFile::pilot_report));
 }
 
+// The files are named folder + prefix + suffix with nothing between, so the
+// folder checked is the one the joined name puts the main results file in.
+TEST(FileOutputs, TheFolderCheckedIsTheOneThatHoldsTheFiles) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "file_outputs_folder_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "results");
+    std::ofstream(dir / "afile") << "not a folder\n";
+    const std::string d = dir.string();
+    struct Case {
+        std::string outdir, prefix;
+        const char* reason;  // of the refusal; null when the files may be written
+    };
+    const Case cases[] = {
+        {d + "/results/", "output", nullptr},
+        {d + "/results/run", "output", nullptr},  // writes results/runoutput.fst
+        {d + "/afile", "x", nullptr},             // writes afilex.fst beside afile
+        {d + "/missing/", "output", "No such file or directory"},
+        {d + "/results/", "missing/output", "No such file or directory"},
+        {d + "/afile/", "x", "Not a directory"},
+        {d + "/results/run/", "output", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outdir + " + " + c.prefix);
+        FileOutputs outputs(c.outdir, c.prefix);
+        try {
+            outputs.check_folder();
+            EXPECT_EQ(c.reason, nullptr) << "not refused";
+        } catch (const CouldNotOpenFile& e) {
+            ASSERT_NE(c.reason, nullptr) << "refused: " << e.reason;
+            EXPECT_EQ(e.path, c.outdir + c.prefix + ".fst");
+            EXPECT_EQ(e.reason, c.reason);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tarvek

@@ -151,6 +151,26 @@ TEST(PilotReport, TwoFactorsWithInteraction) {
               "Mean and variance alpha_2 RJ proposal: -0.153 , 0.0187\r\n"
               "Mean and variance alpha_inter RJ proposal: 0.00 , 0.100\r\n"
               "\r\n");
+
+    // The proposals the pilot runs did not estimate are marked, and only they.
+    for (const std::vector<bool>& from_settings :
+         {std::vector<bool>{false, true, true}, std::vector<bool>{true}}) {
+        std::ostringstream report;
+        write_pilot_report(report, s, from_settings);
+        std::istringstream lines(report.str());
+        size_t k = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("RJ proposal") == std::string::npos) continue;
+            line.pop_back();  // the CR
+            const bool marked = line.ends_with(not_estimated_mark);
+            EXPECT_EQ(marked, k < from_settings.size() && from_settings[k]) << line;
+            if (marked) line.resize(line.size() - std::string(not_estimated_mark).size());
+            EXPECT_NE(out.str().find(line + "\r\n"), std::string::npos)
+                << line << ": the values and layout of an estimate";
+            ++k;
+        }
+        EXPECT_EQ(k, 3u);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "results/file_outputs.h"
+#include "results/pilot_report.h"
 #include "run/run_record.h"
 #include "simulate/simulation.h"
 #include "small_run.h"
@@ -413,6 +414,38 @@ TEST_F(RunChain, RowsCaptureInMemoryAsOnDiskWithTheRunRecord) {
     const std::string record = outputs.text(ResultFile::run_record);
     EXPECT_NE(record.find("seed: 99\r\n"), std::string::npos) << record;
     EXPECT_NE(record.find("command: " + equivalent_command(settings) + "\r\n"), std::string::npos);
+}
+
+// A coefficient that never moves in the pilot runs (a step of scale 0) has
+// no variance to estimate: the settings' proposal is used, the user is told
+// for each term, and the pilot report marks those lines.
+TEST_F(RunChain, ProposalsThePilotRunsCouldNotEstimateAreToldAndMarked) {
+    settings.pilots = true;
+    settings.var_prop_alpha = 0;
+    settings.mean_alpha = -0.25;
+    settings.var_alpha = 0.3;
+    StopAtMonitor monitor;
+    monitor.pilots = true;
+    ASSERT_EQ(run(monitor).outcome, RunOutcome::completed);
+    ASSERT_EQ(monitor.messages.size(), 3u);
+    const char* terms[] = {"factor 1", "factor 2", "the interaction"};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(monitor.messages[k].find("The pilot runs estimated a variance of "), 0u);
+        EXPECT_NE(monitor.messages[k].find(std::string("reversible-jump proposal of ") + terms[k] +
+                                           "; the settings' proposal (mean -0.25, variance 0.3) "
+                                           "is used instead."),
+                  std::string::npos)
+            << monitor.messages[k];
+    }
+    const std::vector<std::string> report = lines_of(out("_prop.txt"));
+    ASSERT_EQ(report.size(), 8u);
+    for (const std::string prefix : {"alpha_1", "alpha_2", "alpha_inter"}) {
+        EXPECT_NE(std::find(report.begin(), report.end(),
+                            "Mean and variance " + prefix + " RJ proposal: -0.250 , 0.300" +
+                                not_estimated_mark + "\r"),
+                  report.end())
+            << prefix;
+    }
 }
 
 TEST_F(RunChain, NoFactorsNeedsNoFactorFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace tarvek {
@@ -132,6 +133,28 @@ TEST(RunRecord, ALineThatCannotBeReadIsNamedWithItsFile) {
         EXPECT_EQ(problem, c.problem);
         EXPECT_EQ(s.nr_out, 77) << "a record that cannot be read changes nothing";
     }
+}
+
+// The record names the folder its relative names are taken in: the current
+// folder of the run, or the one a record read back gave; older records
+// without it still read.
+TEST(RunRecord, NamesTheFolderTheRunWasStartedIn) {
+    EXPECT_EQ(read_back(RunSettings{}).run_folder, std::filesystem::current_path().string());
+    RunSettings from_record;
+    from_record.run_folder = "/data/lakes";
+    EXPECT_EQ(read_back(from_record).run_folder, "/data/lakes");
+    std::ostringstream out;
+    write_run_record(out, from_record);
+    EXPECT_NE(out.str().find("\r\nseed: 0\r\nrun-folder: /data/lakes\r\ngenotypes: "),
+              std::string::npos)
+        << out.str();
+
+    std::istringstream older("seed: 5\r\ngenotypes: alleles.txt\r\n");
+    RunSettings s;
+    std::string problem;
+    ASSERT_TRUE(read_run_record(older, "old_run.txt", s, problem)) << problem;
+    EXPECT_EQ(s.run_folder, "");
+    EXPECT_EQ(s.genotypes, "alleles.txt");
 }
 
 TEST(RunRecord, CommandLeavesTheSeedOutWhenAsked) {
