@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "input/environment_table.h"
 #include "input/factor_names.h"
+#include "run/run_record.h"
 #include "summary/posterior_summary.h"
 #include "summary/results_reader.h"
 #include "summary/summary_report.h"
@@ -42,6 +43,11 @@ bool read_chains(const SummarizeOptions& o, const std::vector<FactorColumns>& ch
         const ResultsRead read = read_results(o.files[i], layout, chains[i]);
         if (read.problem != ResultsProblem::none) {
             std::cerr << read.message << '\n';
+            if (read.problem == ResultsProblem::ambiguous ||
+                (read.problem == ResultsProblem::bad_rows && o.nb_factors < 0)) {
+                std::cerr << "Give the number of factors of the run: --nb-factors N (with "
+                             "--interaction or --no-interaction for 2).\n";
+            }
             return false;
         }
         const size_t rows = chains[i].model.size();
@@ -75,8 +81,13 @@ int summarize_command(SummarizeOptions& o) {
         }
     }
     std::vector<FactorColumns> choices;
+    RunSettings record;
     if (o.nb_factors >= 0) {
         choices = columns_exactly(o.nb_factors, interaction);
+    } else if (read_run_record_beside(o.files.front(), record)) {
+        // The run's own record says how many factors it read.
+        choices =
+            columns_exactly(record.nb_factors, interaction ? interaction : record.inter_requested);
     } else if (!o.factors.empty()) {
         choices = columns_up_to(static_cast<int32_t>(names.size()), interaction);
     } else {

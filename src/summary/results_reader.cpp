@@ -58,6 +58,14 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     return fields;
 }
 
+// "2 factors and their interaction", "1 factor", "no factors".
+std::string layout_words(FactorColumns columns) {
+    const int32_t n = columns.nb_factors;
+    std::string text = n == 0 ? "no factors" : to_string(n) + (n == 1 ? " factor" : " factors");
+    if (columns.interaction) text += " and their interaction";
+    return text;
+}
+
 // A term outside the row's model has its coefficient held at 0; a row that
 // breaks this was split into the wrong columns.
 std::string out_of_model_problem(const ResultsTable& t,
@@ -194,13 +202,25 @@ ResultsRead parse_results(std::string_view text, const std::string& name,
         return {ResultsProblem::empty, name + " holds no complete row yet"};
     }
     // The layout that reads furthest before a misfit is the file's own: the
-    // others fail on its first row.
+    // others fail on its first row. Two layouts that both read every row (3
+    // factors, or 2 and their interaction, when the run never visited a model
+    // that tells them apart) leave the file's own unknown.
     LayoutMisfit furthest{name + ": no column layout to read it with"};
+    std::optional<FactorColumns> fit;
+    ResultsTable other;
     for (const FactorColumns& columns : choices) {
-        LayoutMisfit misfit = read_with(lines, name, columns, table);
-        if (misfit.problem.empty()) return {};
-        if (&columns == &choices.front() || misfit.line > furthest.line) furthest = misfit;
+        LayoutMisfit misfit = read_with(lines, name, columns, fit ? other : table);
+        if (misfit.problem.empty() && !fit) {
+            fit = columns;
+        } else if (misfit.problem.empty()) {
+            return {ResultsProblem::ambiguous,
+                    name + ": its rows read both as " + layout_words(*fit) + " and as " +
+                        layout_words(columns) + "; the number of factors of the run is needed"};
+        } else if (&columns == &choices.front() || misfit.line > furthest.line) {
+            furthest = misfit;
+        }
     }
+    if (fit) return {};
     return {ResultsProblem::bad_rows, furthest.problem};
 }
 
@@ -267,11 +287,8 @@ void drop_first_rows(ResultsTable& t, size_t rows) {
 }
 
 std::string describe_layout(const ResultsTable& t) {
-    const int32_t n = t.factors.nb_factors;
-    std::string text = to_string(t.nb_pop) + (t.nb_pop == 1 ? " population, " : " populations, ");
-    text += n == 0 ? "no factors" : to_string(n) + (n == 1 ? " factor" : " factors");
-    if (t.factors.interaction) text += " and their interaction";
-    return text;
+    return to_string(t.nb_pop) + (t.nb_pop == 1 ? " population, " : " populations, ") +
+           layout_words(t.factors);
 }
 
 }  // namespace tarvek

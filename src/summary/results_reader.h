@@ -33,9 +33,10 @@ struct ResultsTable {
 
 enum class ResultsProblem {
     none,
-    missing,   // no such file, a directory, or it cannot be opened
-    empty,     // no whole row yet
-    bad_rows,  // a row that does not fit the columns
+    missing,    // no such file, a directory, or it cannot be opened
+    empty,      // no whole row yet
+    bad_rows,   // a row that does not fit the columns
+    ambiguous,  // the rows fit two of the layouts tried: the run's factors must be given
 };
 
 struct ResultsRead {
@@ -43,9 +44,11 @@ struct ResultsRead {
     std::string message;  // names the file (and the line); empty when none
 };
 
-// Reads the whole rows of `path` with the first of `choices` that every row
-// fits (model number in range, F in (0, 1], the same number of fields in every
-// row). When none fits, the message is that of the first choice.
+// Reads the whole rows of `path` with the one of `choices` that every row
+// fits (model number in range, F in (0, 1], a coefficient outside the row's
+// model at 0, the same number of fields in every row). When none fits, the
+// message is that of the layout that read furthest; when two fit, the file is
+// `ambiguous` and none is taken.
 ResultsRead read_results(const std::string& path, const std::vector<FactorColumns>& choices,
                          ResultsTable& table);
 

@@ -134,7 +134,9 @@ summarize            | 0 | Posterior summary of a.fst | short_run --seed 7 --pre
 summarize_tsv        | 0 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --factors "$DATA/factors.txt" --format tsv && said_line $'kind\tname\tlabel\tdraws\t.*' && awk -F'\t' 'NF != 12 { exit 1 }' "$OUTPUT" && [ "$(grep -c '^parameter' "$OUTPUT")" -eq 8 ]
 summarize_json       | 0 | "populations": 3, | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --format json
 summarize_two_chains | 0 | 34 rows in 2 chains | short_run --seed 7 --prefix a --quiet && short_run --seed 8 --prefix b --quiet && tarvek summarize a.fst b.fst --nb-factors 2 --interaction --burnin-rows 2 && said "R-hat"
-summarize_without_factor_count  | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst
+summarize_without_factor_count  | 2 | | short_run --seed 7 --prefix a --quiet && rm a_run.txt && tarvek summarize a.fst
+summarize_factors_from_the_record | 0 | 3 populations, 2 factors and their interaction | printf '[aaa]= 1 2 3\n[bbb]= 3 1 2\n[ccc]= 2 2 1\n' > f.txt && tarvek run --genotypes "$DATA/alleles.txt" --factors f.txt --nb-factors 2 --sample-size 20 --interval 5 --burnin 50 --pilot-runs 0 --seed 7 --quiet && tarvek summarize output.fst --factors f.txt && not_said ccc
+summarize_ambiguous_layout      | 1 | --nb-factors N | printf '10  0.2 -3561 0.1 0.2 0.3 4 -2.5 0.5 0.25 0\n20  0.2 -3561 0.1 0.2 0.3 2 -2.5 0.5 0 0\n' > a.fst && printf '[aaa]= 1 2 3\n[bbb]= 3 1 2\n[ccc]= 2 2 1\n' > f.txt && tarvek summarize a.fst --factors f.txt; also said "read both as 3 factors and as 2 factors and their interaction"
 summarize_bad_format            | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 2 --format xml
 summarize_interaction_needs_2_factors | 2 | | short_run --seed 7 --prefix a --quiet && tarvek summarize a.fst --nb-factors 3 --interaction
 summarize_missing_file          | 1 | none.fst does not exist | tarvek summarize none.fst --nb-factors 2

@@ -81,6 +81,24 @@ TEST(ResultsReader, ChoosesTheLayoutTheRowsFit) {
     }
 }
 
+// Rows of two factors and their interaction that never visit model 5 also
+// read as three factors without it: the reader takes neither.
+TEST(ResultsReader, RowsThatFitTwoLayoutsAreAmbiguous) {
+    const std::string rows =
+        "10  0.2 -3561 0.1 0.2 0.3 4 -2.5 0.5 0.25 0\n"
+        "20  0.2 -3561 0.1 0.2 0.3 2 -2.5 0.5 0 0\n";
+    ResultsTable t;
+    const ResultsRead read = parse_results(rows, "a.fst", columns_up_to(3, {}), t);
+    EXPECT_EQ(read.problem, ResultsProblem::ambiguous);
+    EXPECT_EQ(read.message,
+              "a.fst: its rows read both as 3 factors and as 2 factors and their interaction; the "
+              "number of factors of the run is needed");
+    // Told the run's factors, it reads.
+    EXPECT_EQ(parse_results(rows, "a.fst", columns_exactly(2, true), t).problem,
+              ResultsProblem::none);
+    EXPECT_EQ(t.factors.nb_factors, 2);
+}
+
 TEST(ResultsReader, RowsThatDoNotFitAreNamedByLine) {
     struct Case {
         std::string text;

@@ -127,6 +127,36 @@ analyses:
         self.assertEqual(p.analyses["lake-none"].summarize_options(), ["--nb-factors", "0"])
 
 
+class ConfigFile(Folder):
+    def test_a_key_given_twice_in_one_section_is_refused(self):
+        path = self.write("c.yaml", "seed: 1\ndatasets:\n  lake:\n    genotypes: g.txt\n"
+                          "  river:\n    genotypes: h.txt\n  lake:\n    genotypes: k.txt\n")
+        self.assertEqual(plan.duplicate_key_problem(path),
+                         f"{path}, line 7: lake is given twice in the same section (first on "
+                         "line 3); YAML would keep only this one, and lose the first")
+        same_name_elsewhere = self.write("d.yaml", "a:\n  x: 1\nb:\n  x: 2\n")
+        self.assertIsNone(plan.duplicate_key_problem(same_name_elsewhere))
+
+    def test_a_relative_program_is_found_from_the_config_or_from_where_snakemake_started(self):
+        os.makedirs(os.path.join(self.dir, "build"))
+        program = self.write("build/tarvek", "#!/bin/sh\n")
+        os.chmod(program, 0o755)
+        config_folder = os.path.join(self.dir, "workflow")
+        os.makedirs(config_folder)
+        self.assertEqual(plan.program_path("../build/tarvek", config_folder), program)
+        saved = os.environ.get("PWD")
+        try:
+            os.environ["PWD"] = self.dir
+            self.assertEqual(plan.program_path("build/tarvek", config_folder), program)
+            os.environ["PWD"] = config_folder
+            self.assertIsNone(plan.program_path("build/tarvek", config_folder))
+        finally:
+            if saved is None:
+                del os.environ["PWD"]
+            else:
+                os.environ["PWD"] = saved
+
+
 class FactorSelection(Folder):
     def test_the_named_lines_in_the_asked_order(self):
         # [x] is too short to be a key; a key's name follows its last [.

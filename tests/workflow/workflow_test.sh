@@ -93,6 +93,14 @@ elif ! grep -q "Nothing to be done" "$tmp/second.log"; then
     fail "the second start did something: $(cat "$tmp/second.log")"
 fi
 
+# The README's command with the program named relative to the repository, run from there.
+relative=$(realpath --relative-to="$REPO" "$TARVEK")
+if ! snakemake -s workflow/Snakefile --configfile workflow/example.yaml --cores 2 \
+    --directory "$tmp/relative" --config tarvek="$relative" --dry-run >"$tmp/relative.log" 2>&1
+then
+    fail "--config tarvek=$relative from the repository: $(cat "$tmp/relative.log")"
+fi
+
 # Factors named as users name the columns of their tables: one letter, "=", brackets,
 # blanks. The table of all analyses shows the names, and each run reads its factors.
 names=$tmp/names

@@ -320,10 +320,69 @@ def safe_name(text, keys, name):
     return str(name)
 
 
+def duplicate_key_problem(path):
+    """A message naming the first key given twice in one section of the YAML file at `path`
+    (YAML readers keep the last and drop the first silently), or None."""
+    try:
+        import yaml
+    except ImportError:  # Snakemake reads its configs with PyYAML: it is there with it
+        return None
+
+    class Duplicate(Exception):
+        pass
+
+    def checked_mapping(loader, node, deep=False):
+        seen = {}
+        for key_node, _ in node.value:
+            key = loader.construct_object(key_node, deep=deep)
+            line = key_node.start_mark.line + 1
+            if isinstance(key, (str, int, float, bool)) and key in seen:
+                raise Duplicate(f"{path}, line {line}: {key} is given twice in the same "
+                                f"section (first on line {seen[key]}); YAML would keep only "
+                                "this one, and lose the first")
+            seen.setdefault(key, line)
+        return yaml.SafeLoader.construct_mapping(loader, node, deep)
+
+    class Loader(yaml.SafeLoader):
+        pass
+
+    Loader.add_constructor(yaml.resolver.BaseResolver.DEFAULT_MAPPING_TAG, checked_mapping)
+    try:
+        with open(path, encoding="utf-8") as f:
+            yaml.load(f, Loader=Loader)
+    except Duplicate as e:
+        return str(e)
+    except (OSError, yaml.YAMLError, UnicodeDecodeError):
+        return None  # Snakemake has read it already, and says what is wrong with it
+    return None
+
+
+def program_path(program, folder):
+    """The path of the program named `program` ("tarvek", or a path). A relative path is
+    taken from `folder` (the config file's), else from the folder Snakemake was started in
+    (the shell's PWD: `--directory` moves Snakemake elsewhere), so that both a config's own
+    `tarvek: ../build/src/cli/tarvek` and `--config tarvek=build/src/cli/tarvek` typed in
+    the repository work. None when there is no such program."""
+    if "/" not in program:
+        return shutil.which(program)
+    candidates = [resolve(program, folder)]
+    started_in = os.environ.get("PWD")
+    if started_in and os.path.isdir(started_in) and not os.path.isabs(program):
+        candidates.append(resolve(program, started_in))
+    for candidate in candidates:
+        if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
 def read_plan(config, config_path=None, basedir=None):
     """The plan of a config (a dict as Snakemake reads it). Relative paths are taken from
     the folder of `config_path`, else from `basedir`."""
     text = ConfigText(config_path)
+    if config_path:
+        problem = duplicate_key_problem(config_path)
+        if problem:
+            raise PlanError(problem)
     folder = os.path.dirname(os.path.abspath(config_path)) if config_path else (basedir or ".")
     known = {"tarvek", "seed", "chains", "checkpoint_minutes", "run", "datasets", "factor_sets",
              "analyses"}
@@ -332,15 +391,13 @@ def read_plan(config, config_path=None, basedir=None):
             raise text.error([key], "unknown key (known: " + ", ".join(sorted(known)) + ")")
 
     program = str(config.get("tarvek") or "tarvek")
-    if "/" in program:
-        tarvek = resolve(program, folder)
-        if not os.access(tarvek, os.X_OK):
-            raise text.error(["tarvek"], f"not an executable program: {tarvek}")
-    else:
-        tarvek = shutil.which(program)
-        if tarvek is None:
-            raise text.error(["tarvek"], f"{program} is not on the PATH (set tarvek to the "
-                             "program's path)")
+    tarvek = program_path(program, folder)
+    if tarvek is None and "/" in program:
+        raise text.error(["tarvek"], f"not an executable program: {program} (neither from "
+                         f"{folder} nor from the folder Snakemake was started in)")
+    if tarvek is None:
+        raise text.error(["tarvek"], f"{program} is not on the PATH (set tarvek to the "
+                         "program's path)")
 
     minutes = config.get("checkpoint_minutes", 10)
     if minutes is not None:
