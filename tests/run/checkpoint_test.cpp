@@ -94,7 +94,7 @@ class Checkpoints : public ::testing::Test {
         MtGenerator generator;
         ModelState state;
         FileOutputs outputs(s.outdir, s.out_file);
-        return resume_chain(state, c, s, generator, monitor, outputs);
+        return resume_chain(state, c, path, s, generator, monitor, outputs);
     }
     // Every file of the output folder, by name.
     Files files() const {
