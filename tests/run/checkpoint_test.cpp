@@ -263,15 +263,16 @@ TEST_F(Checkpoints, ARunThatCannotGoOnIsRefusedAndNothingIsTouched) {
 
 TEST_F(Checkpoints, ANewRunRetiresTheCheckpointOfTheFilesItReplaces) {
     // Run A is stopped; run B of the same names, without checkpoints of its
-    // own, replaces its files; A's checkpoint, kept aside, no longer fits them.
+    // own, replaces its files and is stopped too; A's checkpoint, had it been
+    // kept, no longer fits them.
     PointMonitor a(StopPoint{"Calculation...", 3});
     ASSERT_EQ(run(a).outcome, RunOutcome::stopped);
     const std::string kept = (dir / "kept.ckpt").string();
     fs::copy_file(ckpt(), kept);
     settings.seed = 322;
     settings.checkpoint_minutes = 0;
-    PointMonitor b(std::nullopt);
-    ASSERT_EQ(run(b).outcome, RunOutcome::completed);
+    PointMonitor b(StopPoint{"Calculation...", 2});
+    ASSERT_EQ(run(b).outcome, RunOutcome::stopped);
     EXPECT_FALSE(fs::exists(ckpt())) << "the new run left the old run's checkpoint";
 
     const Files before = files();
