@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -141,10 +142,13 @@ bool checkpoint_of(RunContext& run, Checkpoint& c, std::string& problem) {
             clock.content[f] = fnv_offset;
         }
         int64_t count = 0;
+        std::string unread;
         if (!hash_file_bytes(run.outputs.path(file), clock.hashed[f], length, clock.content[f],
-                             count, never, problem)) {
+                             count, never, unread)) {
             // The hash is no longer of a known stretch: the next one starts over.
             clock.hashed[f] = 0;
+            std::replace(unread.begin(), unread.end(), '\n', ' ');
+            problem = clock.path + " (a results file could not be read back: " + unread + ")";
             return false;
         }
         clock.hashed[f] = length;

@@ -118,7 +118,7 @@ std::string checkpoint_path(const RunSettings& s) {
     return s.outdir + s.out_file + ".ckpt";
 }
 
-bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string& problem) {
+std::string checkpoint_bytes(const Checkpoint& c) {
     Bytes b;
     b.text.append(magic, magic_size);
     b.put(checkpoint_format);
@@ -140,14 +140,18 @@ bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string&
     uint64_t sum = fnv_offset;
     fnv_add(sum, b.text.data(), b.text.size());
     b.put(sum);
+    return b.text;
+}
 
+bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string& problem) {
+    const std::string bytes = checkpoint_bytes(c);
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         problem = temporary + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = write_all(fd, b.text) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 && ok) ok = false;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -243,7 +247,7 @@ bool read_checkpoint_bytes(int fd, const std::string& path, std::string& text,
 bool in_range(const Checkpoint& c) {
     const MtGenerator& g = c.generator;
     // The generator hands out words[next_word] while `left` is not 0.
-    if (g.next_word < 0 || g.left < 0 || g.next_word + g.left != 624) return false;
+    if (g.next_word < 0 || g.next_word > 624 || g.left != 624 - g.next_word) return false;
     if (c.position.pilot_run < 0 || c.position.iteration < 0) return false;
     for (const int64_t length : c.length)
         if (length < -1) return false;

@@ -59,6 +59,10 @@ struct Checkpoint {
 // <outdir><prefix>.ckpt
 std::string checkpoint_path(const RunSettings& s);
 
+// The bytes of the checkpoint file of `c`, in the current format, with the
+// check sum that ends them.
+std::string checkpoint_bytes(const Checkpoint& c);
+
 // Writes `c` to a temporary file beside `path`, puts it on the disk and
 // renames it to `path`, so that `path` always holds a whole checkpoint.
 // False with `problem` (the path and the system's reason) when it could not.

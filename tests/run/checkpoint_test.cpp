@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "results/file_outputs.h"
-#include "run/run_chain.h"
 #include "run/file_hash.h"
+#include "run/run_chain.h"
 #include "run/run_input.h"
 #include "run/run_record.h"
 #include "small_run.h"
@@ -69,6 +69,14 @@ class PointMonitor : public SilentMonitor {
 
 using Files = std::map<std::string, std::string>;
 
+void expect_same_files(const Files& expected, const Files& got) {
+    ASSERT_EQ(expected.size(), got.size());
+    for (const auto& [name, text] : expected) {
+        ASSERT_TRUE(got.count(name)) << name;
+        EXPECT_TRUE(got.at(name) == text) << name << " differs";
+    }
+}
+
 class Checkpoints : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -114,6 +122,16 @@ class Checkpoints : public ::testing::Test {
             f[entry.path().filename().string()] = read_file(entry.path());
         return f;
     }
+    // Resuming from `path` is refused with a message holding `said`, and no
+    // file of the output folder is touched.
+    void expect_refused(const std::string& path, const std::string& said) {
+        const Files before = files();
+        PointMonitor monitor(std::nullopt);
+        EXPECT_EQ(resume(path, monitor, 1).outcome, RunOutcome::bad_input);
+        ASSERT_FALSE(monitor.messages.empty());
+        EXPECT_NE(monitor.messages.back().find(said), std::string::npos) << monitor.messages.back();
+        expect_same_files(before, files());
+    }
     Files uninterrupted() {
         PointMonitor monitor(std::nullopt);
         EXPECT_EQ(run(monitor).outcome, RunOutcome::completed);
@@ -126,14 +144,6 @@ class Checkpoints : public ::testing::Test {
     fs::path dir;
     RunSettings settings;
 };
-
-void expect_same_files(const Files& expected, const Files& got) {
-    ASSERT_EQ(expected.size(), got.size());
-    for (const auto& [name, text] : expected) {
-        ASSERT_TRUE(got.count(name)) << name;
-        EXPECT_TRUE(got.at(name) == text) << name << " differs";
-    }
-}
 
 TEST_F(Checkpoints, StoppedAndResumedRunsWriteTheFilesOfAnUninterruptedOne) {
     struct Case {
@@ -249,13 +259,7 @@ TEST_F(Checkpoints, ARunThatCannotGoOnIsRefusedAndNothingIsTouched) {
         PointMonitor first(StopPoint{"Calculation...", 3});
         ASSERT_EQ(run(first).outcome, RunOutcome::stopped);
         c.spoil(dir);
-        const Files before = files();
-        PointMonitor monitor(std::nullopt);
-        EXPECT_EQ(resume(ckpt(), monitor, 1).outcome, RunOutcome::bad_input);
-        ASSERT_FALSE(monitor.messages.empty());
-        EXPECT_NE(monitor.messages.back().find(c.said), std::string::npos)
-            << monitor.messages.back();
-        expect_same_files(before, files());
+        expect_refused(ckpt(), c.said);
         fs::remove_all(dir / "out");
         fs::create_directories(dir / "out");
     }
@@ -274,14 +278,7 @@ TEST_F(Checkpoints, ANewRunRetiresTheCheckpointOfTheFilesItReplaces) {
     PointMonitor b(StopPoint{"Calculation...", 2});
     ASSERT_EQ(run(b).outcome, RunOutcome::stopped);
     EXPECT_FALSE(fs::exists(ckpt())) << "the new run left the old run's checkpoint";
-
-    const Files before = files();
-    PointMonitor monitor(std::nullopt);
-    EXPECT_EQ(resume(kept, monitor, 1).outcome, RunOutcome::bad_input);
-    ASSERT_FALSE(monitor.messages.empty());
-    EXPECT_NE(monitor.messages.back().find("are not those the run had written"), std::string::npos)
-        << monitor.messages.back();
-    expect_same_files(before, files());
+    expect_refused(kept, "are not those the run had written");
 }
 
 TEST_F(Checkpoints, AResumedRunShowsWhereItGoesOn) {
@@ -386,13 +383,7 @@ TEST_F(Checkpoints, FieldsThatPlaceTheChainAreCheckedOnLoad) {
             EXPECT_NE(problem.find(k.said), std::string::npos) << problem;
             continue;
         }
-        const Files before = files();
-        PointMonitor monitor(std::nullopt);
-        EXPECT_EQ(resume(path, monitor, 1).outcome, RunOutcome::bad_input);
-        ASSERT_FALSE(monitor.messages.empty());
-        EXPECT_NE(monitor.messages.back().find(k.said), std::string::npos)
-            << monitor.messages.back();
-        expect_same_files(before, files());
+        expect_refused(path, k.said);
     }
 }
 
@@ -426,10 +417,7 @@ TEST_F(Checkpoints, ARunOnAConvertedVariantFileGoesOnAndKnowsItsInput) {
     fs::copy_file(kept, ckpt());
     std::ofstream(dir / "s.csv", std::ios::binary | std::ios::trunc)
         << "pop,temp,alt\nA,1,200\nB,4,900\nC,3,500\n";
-    PointMonitor refused(std::nullopt);
-    EXPECT_EQ(resume(ckpt(), refused, 1).outcome, RunOutcome::bad_input);
-    ASSERT_FALSE(refused.messages.empty());
-    EXPECT_NE(refused.messages.back().find("the input files have changed"), std::string::npos);
+    expect_refused(ckpt(), "the input files have changed");
 }
 
 // The checkpoint at `path` as the first format had it: no hashes of the
@@ -445,8 +433,8 @@ void make_first_format(const std::string& path, const RunSettings& s) {
     const size_t format_at = std::strlen("TARVEK CHECKPOINT\n");
     const uint32_t first = 1;
     std::memcpy(bytes.data() + format_at, &first, sizeof first);
-    const size_t input_at = format_at + 4 + 3 * 8 + c.version.size() + c.folder.size() +
-                            c.run_record.size();
+    const size_t input_at =
+        format_at + 4 + 3 * 8 + c.version.size() + c.folder.size() + c.run_record.size();
     std::memcpy(bytes.data() + input_at, &input, sizeof input);
     bytes.resize(bytes.size() - 8 - sizeof c.content);
     uint64_t sum = fnv_offset;
@@ -465,13 +453,8 @@ TEST_F(Checkpoints, ACheckpointOfTheFirstFormatStillGoesOn) {
     ASSERT_TRUE(read_checkpoint(ckpt(), c, problem)) << problem;
     EXPECT_EQ(c.format, 1u);
 
-    const Files before = files();
     std::ofstream(dir / "alleles.txt", std::ios::app) << "\n";
-    PointMonitor refused(std::nullopt);
-    EXPECT_EQ(resume(ckpt(), refused, 1).outcome, RunOutcome::bad_input);
-    ASSERT_FALSE(refused.messages.empty());
-    EXPECT_NE(refused.messages.back().find("the input files have changed"), std::string::npos);
-    expect_same_files(before, files());
+    expect_refused(ckpt(), "the input files have changed");
 
     std::ofstream(dir / "alleles.txt", std::ios::binary | std::ios::trunc)
         << testing::small_genotypes_text;
