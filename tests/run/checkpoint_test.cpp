@@ -122,6 +122,11 @@ class Checkpoints : public ::testing::Test {
             f[entry.path().filename().string()] = read_file(entry.path());
         return f;
     }
+    // Empties the output folder for the next case.
+    void clear_outputs() const {
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+    }
     // Resuming from `path` is refused with a message holding `said`, and no
     // file of the output folder is touched.
     void expect_refused(const std::string& path, const std::string& said) {
@@ -136,8 +141,7 @@ class Checkpoints : public ::testing::Test {
         PointMonitor monitor(std::nullopt);
         EXPECT_EQ(run(monitor).outcome, RunOutcome::completed);
         Files f = files();
-        fs::remove_all(dir / "out");
-        fs::create_directories(dir / "out");
+        clear_outputs();
         return f;
     }
 
@@ -184,8 +188,7 @@ TEST_F(Checkpoints, StoppedAndResumedRunsWriteTheFilesOfAnUninterruptedOne) {
         EXPECT_EQ(result.outcome, RunOutcome::completed);
         EXPECT_FALSE(fs::exists(ckpt())) << "a finished run leaves no checkpoint";
         expect_same_files(expected, files());
-        fs::remove_all(dir / "out");
-        fs::create_directories(dir / "out");
+        clear_outputs();
     }
 }
 
@@ -225,8 +228,7 @@ TEST_F(Checkpoints, AKilledRunGoesOnFromItsLastCheckpoint) {
         EXPECT_EQ(resume(ckpt(), resumed, 2).outcome, RunOutcome::completed);
         Files got = files();
         expect_same_files(expected, got);
-        fs::remove_all(dir / "out");
-        fs::create_directories(dir / "out");
+        clear_outputs();
     }
     EXPECT_TRUE(pilot && burnin && sampling) << "the kills did not fall in every phase";
 }
@@ -260,8 +262,7 @@ TEST_F(Checkpoints, ARunThatCannotGoOnIsRefusedAndNothingIsTouched) {
         ASSERT_EQ(run(first).outcome, RunOutcome::stopped);
         c.spoil(dir);
         expect_refused(ckpt(), c.said);
-        fs::remove_all(dir / "out");
-        fs::create_directories(dir / "out");
+        clear_outputs();
     }
 }
 
@@ -305,8 +306,7 @@ TEST_F(Checkpoints, AResumedRunShowsWhereItGoesOn) {
         if (std::string(c.phase) != "Pilot runs...") {
             EXPECT_EQ(std::count(monitor.phases.begin(), monitor.phases.end(), "Pilot runs..."), 0);
         }
-        fs::remove_all(dir / "out");
-        fs::create_directories(dir / "out");
+        clear_outputs();
     }
 }
 
