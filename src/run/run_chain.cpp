@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "input/allocation_guard.h"
 #include "input/available_memory.h"
@@ -177,6 +178,43 @@ bool lock_files(RunLock& lock, RunOutputs& outputs, RunMonitor& monitor) {
     return false;
 }
 
+// Up to the input read: for a run that goes on, the checks of its results
+// files and input; for a new one, the overwrite question and the removal of
+// an old checkpoint. The input is hashed as it is read when checkpoints need
+// it. The outcome when the run ends here.
+std::optional<RunOutcome> read_checked_input(RunContext& run, bool on_disk, const Checkpoint* from,
+                                             const std::string& from_path) {
+    RunOutputs& outputs = run.outputs;
+    RunMonitor& monitor = run.monitor;
+    if (from) {
+        if (!check_results_files(run, *from, from_path)) return RunOutcome::bad_input;
+        if (from->format < 2 && !legacy_input_unchanged(run, *from, from_path))
+            return RunOutcome::bad_input;
+    } else {
+        if (outputs.exists(ResultFile::main_results)) {
+            if (!monitor.ask_overwrite()) return RunOutcome::not_overwritten;
+            outputs.remove(ResultFile::main_results);
+        }
+        // A checkpoint of an earlier run with these names belongs to files
+        // this run replaces: going on from it would splice two runs.
+        if (on_disk) std::remove(run.checkpoints.path.c_str());
+    }
+    // The check report of a run that goes on was written when it began.
+    RunSettings reading = run.settings;
+    if (from) reading.check_input = false;
+    // The input's hash goes into the checkpoints, and tells a run that goes
+    // on whether its input is still the same.
+    const bool hashed = from || run.checkpoints.interval_ms > 0;
+    if (read_run_input(run.state, reading, outputs, monitor,
+                       hashed ? &run.checkpoints.input_hash : nullptr) != 0)
+        return RunOutcome::bad_input;
+    if (from && from->format >= 2 && run.checkpoints.input_hash != from->input_hash) {
+        monitor.show_message(input_changed(from_path));
+        return RunOutcome::bad_input;
+    }
+    return std::nullopt;
+}
+
 // The run from its input to its end, or from checkpoint `from` (read from
 // `from_path`) to its end; a file that cannot be opened throws. `handed_back`
 // is set once the run has shown its ending and handed the window back.
@@ -189,32 +227,8 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     const bool on_disk = !outputs.lock_path().empty();
     RunContext run{s, {}, {}, r, g, monitor, outputs, {}, {}, {}};
     start_checkpoints(run);
-    if (from) {
-        if (!check_results_files(run, *from, from_path)) return {RunOutcome::bad_input};
-        if (from->format < 2 && !legacy_input_unchanged(run, *from, from_path))
-            return {RunOutcome::bad_input};
-    } else {
-        if (outputs.exists(ResultFile::main_results)) {
-            if (!monitor.ask_overwrite()) return {RunOutcome::not_overwritten};
-            outputs.remove(ResultFile::main_results);
-        }
-        // A checkpoint of an earlier run with these names belongs to files
-        // this run replaces: going on from it would splice two runs.
-        if (on_disk) std::remove(run.checkpoints.path.c_str());
-    }
-    // The check report of a run that goes on was written when it began.
-    RunSettings reading = r;
-    if (from) reading.check_input = false;
-    // The input's hash goes into the checkpoints, and tells a run that goes
-    // on whether its input is still the same.
-    const bool hashed = from || run.checkpoints.interval_ms > 0;
-    if (read_run_input(s, reading, outputs, monitor,
-                       hashed ? &run.checkpoints.input_hash : nullptr) != 0)
-        return {RunOutcome::bad_input};
-    if (from && from->format >= 2 && run.checkpoints.input_hash != from->input_hash) {
-        monitor.show_message(input_changed(from_path));
-        return {RunOutcome::bad_input};
-    }
+    if (const std::optional<RunOutcome> ended = read_checked_input(run, on_disk, from, from_path))
+        return {*ended};
     if (outputs.write_failure()) return {RunOutcome::write_failed};
     if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
 
