@@ -1,9 +1,30 @@
 #include "cli/options.h"
 
+#include <cmath>
+
 #include "run/chain_seed.h"
 #include "run/threads.h"
 
 namespace tarvek {
+
+namespace {
+
+// A decimal number from `low` to `high`. CLI::Range alone lets "nan" through
+// (no comparison with it is true), which the settings would then take as
+// meaning nothing at all.
+CLI::Validator real_range(double low, double high) {
+    const CLI::Range range(low, high);
+    return CLI::Validator(
+        [range](std::string& text) {
+            double value = 0;
+            if (CLI::detail::lexical_cast(text, value) && std::isnan(value))
+                return "Value " + text + " is not a number";
+            return range(text);
+        },
+        range.get_description());
+}
+
+}  // namespace
 
 void add_input_options(CLI::App& app, CliOptions& o) {
     RunSettings& s = o.settings;
@@ -50,7 +71,7 @@ void add_source_options(CLI::App& app, ConvertSettings& s) {
     app.add_option("--min-called", f.min_called,
                    "Drop a site where a population has fewer than this fraction of its samples "
                    "called")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(real_range(0.0, 1.0));
     app.add_option("--max-alleles", f.max_alleles,
                    "Drop sites with more alleles than this (after dropping unused ones)")
         ->check(CLI::Range(2, 1 << 20));
@@ -147,7 +168,7 @@ void add_checkpoint_option(CLI::App& app, double& minutes) {
                    "Minutes between checkpoints <prefix>.ckpt, from which `tarvek resume` goes on "
                    "after a kill; Ctrl-C and SIGTERM write one too. 0: no checkpoints")
         ->capture_default_str()
-        ->check(CLI::Range(0.0, 1e9));
+        ->check(real_range(0.0, 1e9));
 }
 
 void finish_settings(CliOptions& o) {

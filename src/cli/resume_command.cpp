@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -40,6 +43,48 @@ std::string where(const ChainPosition& at, const RunSettings& s) {
            ", iteration " + std::to_string(at.iteration) + " of " + std::to_string(s.pilot_length);
 }
 
+// The main results file a resumed chain writes, as one path whatever the
+// spelling of its folder.
+std::string results_identity(const RunSettings& s) {
+    const std::string path = result_path(s.outdir, s.out_file, ResultFile::main_results);
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+// Why two of the checkpoints are of one chain (the same file under two names,
+// two checkpoints going on into the same files, or chains of one seed), or
+// "": a chain that went on twice would write its files twice over and count
+// twice in the summary.
+std::string repeated_chain(const std::vector<std::string>& paths,
+                           const std::vector<RunSettings>& settings) {
+    const size_t m = paths.size();
+    std::vector<struct stat> files(m);
+    std::vector<std::string> results(m);
+    for (size_t k = 0; k < m; ++k) {
+        if (::stat(paths[k].c_str(), &files[k]) != 0) files[k] = {};
+        results[k] = results_identity(settings[k]);
+    }
+    const std::string give_once = ": each chain goes on once; give each chain's checkpoint once.";
+    for (size_t k = 1; k < m; ++k) {
+        for (size_t j = 0; j < k; ++j) {
+            const std::string both = paths[j] + " and " + paths[k];
+            if (files[k].st_ino != 0 && files[k].st_dev == files[j].st_dev &&
+                files[k].st_ino == files[j].st_ino) {
+                return paths[j] == paths[k] ? paths[k] + " is given twice" + give_once
+                                            : both + " are the same file" + give_once;
+            }
+            if (results[k] == results[j])
+                return both + " both go on into " + results[k] + give_once;
+            if (settings[k].seed == settings[j].seed) {
+                return both + " are of the same chain (seed " + std::to_string(settings[k].seed) +
+                       ")" + give_once;
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int resume_command(ResumeOptions& o) {
@@ -59,12 +104,17 @@ int resume_command(ResumeOptions& o) {
         s.threads = std::max<int32_t>(1, threads / static_cast<int32_t>(m));
         s.checkpoint_minutes = o.checkpoint_every;
         derive_settings(s);
-        if (!o.quiet) {
-            std::cout << "Resuming " << path << " at the " << where(from[k].position, s)
-                      << " (seed " << s.seed << ")\n";
-        }
+    }
+    if (const std::string repeated = repeated_chain(o.checkpoints, settings); !repeated.empty()) {
+        std::cerr << repeated << '\n';
+        return exit_usage;
     }
     if (!o.quiet) {
+        for (size_t k = 0; k < m; ++k) {
+            std::cout << "Resuming " << o.checkpoints[k] << " at the "
+                      << where(from[k].position, settings[k]) << " (seed " << settings[k].seed
+                      << ")\n";
+        }
         std::cout << "Threads: " << settings[0].threads * static_cast<int32_t>(m)
                   << (m > 1 ? " (" + std::to_string(settings[0].threads) + " per chain)" : "")
                   << (settings[0].precision == Precision::fast ? "\nPrecision: double" : "")
@@ -76,18 +126,19 @@ int resume_command(ResumeOptions& o) {
         FileOutputs outputs(settings[0].outdir, settings[0].out_file);
         ModelState state;
         MtGenerator generator;
-        const RunResult result =
-            resume_chain(state, from[0], settings[0], generator, monitor, outputs);
+        const RunResult result = resume_chain(state, from[0], o.checkpoints[0], settings[0],
+                                              generator, monitor, outputs);
         return end_of_run(result, monitor, outputs, settings[0], o.quiet);
     }
     std::vector<std::unique_ptr<FileOutputs>> outputs;
     std::vector<ChainJob> jobs;
     for (size_t k = 0; k < m; ++k) {
         outputs.push_back(std::make_unique<FileOutputs>(settings[k].outdir, settings[k].out_file));
-        jobs.push_back([&settings, &outputs, &from, k](RunMonitor& chain) {
+        jobs.push_back([&settings, &outputs, &from, &o, k](RunMonitor& chain) {
             MtGenerator generator;
             ModelState state;
-            return resume_chain(state, from[k], settings[k], generator, chain, *outputs[k]);
+            return resume_chain(state, from[k], o.checkpoints[k], settings[k], generator, chain,
+                                *outputs[k]);
         });
     }
     CliMonitor monitor(settings[0], true, o.quiet);

@@ -78,6 +78,7 @@ int exit_code(RunOutcome outcome) {
         case RunOutcome::could_not_open:
         case RunOutcome::write_failed:
         case RunOutcome::out_of_memory:
+        case RunOutcome::busy:
             return exit_failure;
     }
     return exit_failure;

@@ -95,6 +95,10 @@ void FileOutputs::sync(ResultFile file) {
     if (f.buffer.is_open()) check(file, f.buffer.sync_to_disk());
 }
 
+std::string FileOutputs::lock_path() const {
+    return outdir_ + prefix_ + ".lock";
+}
+
 bool FileOutputs::created(ResultFile file) const {
     return created_[slot(file)];
 }

@@ -27,6 +27,8 @@ class FileOutputs : public RunOutputs {
     std::ostream& reopen(ResultFile file, int64_t length) override;
     int64_t length(ResultFile file) const override;
     void sync(ResultFile file) override;
+    // <outdir><prefix>.lock
+    std::string lock_path() const override;
 
     // Whether this run created the file (a file of the same name may be older).
     bool created(ResultFile file) const;

@@ -56,6 +56,9 @@ class RunOutputs {
     }
     // Hands on what is written to an open file and puts it on the disk.
     virtual void sync(ResultFile file) { end_rows(file); }
+    // The file beside the results files that a run locks while it writes
+    // them (run/run_lock.h); empty when the files are not on disk.
+    virtual std::string lock_path() const { return {}; }
 
     // The first write, hand-on or closing that failed, if any. A file whose
     // write failed holds the whole rows handed on before; later writes to it

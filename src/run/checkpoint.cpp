@@ -1,34 +1,31 @@
 #include "run/checkpoint.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <sstream>
 #include <type_traits>
 
+#include "input/available_memory.h"
 #include "input/could_not_open.h"
 #include "results/result_files.h"
+#include "run/file_hash.h"
+#include "run/run_input.h"
 #include "run/run_record.h"
+#include "sampler/model_jump.h"
 
 namespace tarvek {
 
 namespace {
 
 constexpr char magic[] = "TARVEK CHECKPOINT\n";
-constexpr uint32_t format_version = 1;
-
-// FNV-1a, 64 bits.
-constexpr uint64_t fnv_offset = 14695981039346656037ULL;
-void fnv(uint64_t& h, const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ULL;
-    }
-}
+constexpr size_t magic_size = sizeof magic - 1;
+constexpr size_t header_size = magic_size + sizeof(uint32_t);
 
 class Bytes {
   public:
@@ -109,28 +106,6 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool hash_file(const std::string& path, uint64_t& h, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = could_not_open_message(path, std::strerror(errno));
-        return false;
-    }
-    std::vector<char> piece(size_t{1} << 20);
-    uint64_t size = 0;
-    while (in) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const auto n = static_cast<size_t>(in.gcount());
-        fnv(h, piece.data(), n);
-        size += n;
-    }
-    if (in.bad()) {
-        problem = "Could not read file\n" + path + ": " + std::strerror(errno);
-        return false;
-    }
-    fnv(h, reinterpret_cast<const char*>(&size), sizeof size);
-    return true;
-}
-
 // `path` as seen from `folder` when it is relative.
 std::string from_folder(const std::string& folder, const std::string& path) {
     if (path.empty() || path.front() == '/') return path;
@@ -143,10 +118,10 @@ std::string checkpoint_path(const RunSettings& s) {
     return s.outdir + s.out_file + ".ckpt";
 }
 
-bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string& problem) {
+std::string checkpoint_bytes(const Checkpoint& c) {
     Bytes b;
-    b.text.append(magic, sizeof magic - 1);
-    b.put(format_version);
+    b.text.append(magic, magic_size);
+    b.put(checkpoint_format);
     b.put_string(c.version);
     b.put_string(c.folder);
     b.put_string(c.run_record);
@@ -161,17 +136,22 @@ bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string&
     b.put_string(c.chain);
     b.put(c.generator);
     b.put(c.length);
+    b.put(c.content);
     uint64_t sum = fnv_offset;
-    fnv(sum, b.text.data(), b.text.size());
+    fnv_add(sum, b.text.data(), b.text.size());
     b.put(sum);
+    return b.text;
+}
 
+bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string& problem) {
+    const std::string bytes = checkpoint_bytes(c);
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         problem = temporary + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = write_all(fd, b.text) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 && ok) ok = false;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -188,82 +168,177 @@ bool write_checkpoint(const std::string& path, const Checkpoint& c, std::string&
     return true;
 }
 
+namespace {
+
+// Reads up to `n` bytes from `fd` and appends them to `text`; the bytes read,
+// or -1 (errno kept) on an error.
+ssize_t read_up_to(int fd, std::string& text, size_t n) {
+    const size_t start = text.size();
+    text.resize(start + n);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, text.data() + start + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    text.resize(start + got);
+    return static_cast<ssize_t>(got);
+}
+
+std::string too_large(const std::string& path, uint64_t bytes, uint64_t room) {
+    return path + ": " + std::to_string(bytes) +
+           " bytes, more than the memory this process may still take (" + std::to_string(room) +
+           " bytes); it cannot be used";
+}
+
+// The bytes of the checkpoint file open as `fd`: the header first, which
+// must be a checkpoint's, then the rest, no more than the file holds and the
+// memory left may take.
+bool read_checkpoint_bytes(int fd, const std::string& path, std::string& text,
+                           std::string& problem) {
+    const std::string unreadable = "Could not read file\n" + path + ": ";
+    if (read_up_to(fd, text, header_size) < 0) {
+        problem = unreadable + std::strerror(errno);
+        return false;
+    }
+    if (text.size() < magic_size || text.compare(0, magic_size, magic) != 0) {
+        problem = path + ": not a checkpoint of this program";
+        return false;
+    }
+    uint32_t format = 0;
+    if (text.size() == header_size) std::memcpy(&format, text.data() + magic_size, sizeof format);
+    if (format == 0 || format > checkpoint_format) {
+        problem = text.size() < header_size
+                      ? path + ": the checkpoint is damaged (it is cut short); it cannot be used"
+                      : path + ": a checkpoint of format " + std::to_string(format) +
+                            ", which this version of the program does not read";
+        return false;
+    }
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const uint64_t room = available_memory_bytes();
+    if (sized && static_cast<uint64_t>(info.st_size) > room) {
+        problem = too_large(path, static_cast<uint64_t>(info.st_size), room);
+        return false;
+    }
+    try {
+        if (sized) text.reserve(static_cast<size_t>(info.st_size));
+        for (;;) {
+            const ssize_t n = read_up_to(fd, text, size_t{1} << 20);
+            if (n < 0) {
+                problem = unreadable + std::strerror(errno);
+                return false;
+            }
+            if (n == 0) return true;
+            if (text.size() > room) {
+                problem = too_large(path, text.size(), room);
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        problem = too_large(path, text.size(), room);
+        return false;
+    }
+}
+
+// Every field that places the chain lies in its range.
+bool in_range(const Checkpoint& c) {
+    const MtGenerator& g = c.generator;
+    // The generator hands out words[next_word] while `left` is not 0.
+    if (g.next_word < 0 || g.next_word > 624 || g.left != 624 - g.next_word) return false;
+    if (c.position.pilot_run < 0 || c.position.iteration < 0) return false;
+    for (const int64_t length : c.length)
+        if (length < -1) return false;
+    return true;
+}
+
+}  // namespace
+
 bool read_checkpoint(const std::string& path, Checkpoint& c, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
     std::string text;
-    char piece[1 << 16];
-    while (in) {
-        in.read(piece, sizeof piece);
-        text.append(piece, static_cast<size_t>(in.gcount()));
-        if (text.size() > (size_t{1} << 34)) break;
-    }
-    if (in.bad()) {
-        problem = "Could not read file\n" + path + ": " + std::strerror(errno);
+    const bool read = read_checkpoint_bytes(fd, path, text, problem);
+    ::close(fd);
+    return read && parse_checkpoint(text, path, c, problem);
+}
+
+bool parse_checkpoint(const std::string& bytes, const std::string& name, Checkpoint& c,
+                      std::string& problem) {
+    if (bytes.compare(0, magic_size, magic) != 0) {
+        problem = name + ": not a checkpoint of this program";
         return false;
     }
-    const size_t magic_size = sizeof magic - 1;
-    if (text.compare(0, magic_size, magic) != 0) {
-        problem = path + ": not a checkpoint of this program";
-        return false;
-    }
-    const std::string damaged = path + ": the checkpoint is damaged (";
-    if (text.size() < magic_size + sizeof(uint32_t) + sizeof(uint64_t)) {
+    const std::string damaged = name + ": the checkpoint is damaged (";
+    if (bytes.size() < header_size + sizeof(uint64_t)) {
         problem = damaged + "it is cut short); it cannot be used";
         return false;
     }
+    const size_t body = bytes.size() - sizeof(uint64_t);
     uint64_t stored = 0;
-    std::memcpy(&stored, text.data() + text.size() - sizeof stored, sizeof stored);
+    std::memcpy(&stored, bytes.data() + body, sizeof stored);
     uint64_t sum = fnv_offset;
-    fnv(sum, text.data(), text.size() - sizeof stored);
+    fnv_add(sum, bytes.data(), body);
     if (sum != stored) {
         problem = damaged + "its check sum does not match its contents); it cannot be used";
         return false;
     }
-    text.resize(text.size() - sizeof stored);
+    const std::string text = bytes.substr(0, body);
     Reader r(text);
     std::string skip(magic_size, '\0');
     for (char& ch : skip) r.get(ch);
-    uint32_t format = 0;
-    r.get(format);
-    if (format != format_version) {
-        problem = path + ": a checkpoint of format " + std::to_string(format) +
+    r.get(c.format);
+    if (c.format == 0 || c.format > checkpoint_format) {
+        problem = name + ": a checkpoint of format " + std::to_string(c.format) +
                   ", which this version of the program does not read";
         return false;
     }
     uint8_t main_phase = 0, sampling_reached = 0;
     ChainPosition& at = c.position;
+    c.content.fill(0);
     const bool ok = r.get_string(c.version) && r.get_string(c.folder) &&
                     r.get_string(c.run_record) && r.get(c.input_hash) && r.get(main_phase) &&
                     r.get(at.pilot_run) && r.get(at.iteration) && r.get_vector(at.sum_sq_alpha) &&
                     r.get(at.sum_sq_inter) && r.get(sampling_reached) && r.get_string(c.chain) &&
-                    r.get(c.generator) && r.get(c.length) && r.at_end();
+                    r.get(c.generator) && r.get(c.length) && (c.format < 2 || r.get(c.content)) &&
+                    r.at_end();
     at.main_phase = main_phase != 0;
     at.sampling_reached = sampling_reached != 0;
-    if (!ok || c.generator.next_word < 0 || c.generator.next_word > 624 || c.generator.left < 0 ||
-        c.generator.left > 624 || at.pilot_run < 0 || at.iteration < 0) {
+    if (!ok || main_phase > 1 || sampling_reached > 1 || !in_range(c)) {
         problem = damaged + "its contents do not read back); it cannot be used";
         return false;
     }
     return true;
 }
 
-bool input_hash(const RunSettings& s, uint64_t& hash, std::string& problem) {
-    std::vector<std::string> files;
-    if (converts(s.source)) {
-        const ConvertSettings& c = s.source;
-        for (const std::string* f : {&c.vcf, &c.genepop, &c.popmap, &c.environment})
-            if (!f->empty()) files.push_back(*f);
-    } else {
-        files.push_back(s.genotypes);
-        if (s.nb_factors > 0) files.push_back(s.factors);
+std::string position_problem(const ChainPosition& at, const RunSettings& s) {
+    bool fits = at.iteration <= s.nb_iterations;
+    std::string place = "main phase";
+    if (!at.main_phase) {
+        // After the last pilot run, the estimates that follow it.
+        fits = at.pilot_run < s.nb_pilot ? at.iteration < s.pilot_length
+                                         : at.pilot_run == s.nb_pilot && at.iteration == 0;
+        fits = fits && !at.sampling_reached;
+        place = "pilot run " + std::to_string(at.pilot_run + 1);
     }
+    if (fits) return {};
+    return "the chain's place (" + place + ", iteration " + std::to_string(at.iteration) +
+           ") lies outside its run";
+}
+
+bool legacy_input_hash(const RunSettings& s, MessageSink& stop, uint64_t& hash,
+                       std::string& problem) {
     hash = fnv_offset;
-    for (const std::string& f : files)
-        if (!hash_file(f, hash, problem)) return false;
+    for (const std::string& f : input_files(s)) {
+        int64_t count = 0;
+        if (!hash_file_bytes(f, 0, -1, hash, count, stop, problem)) return false;
+        hash = fnv_end(hash, static_cast<uint64_t>(count));
+    }
     return true;
 }
 
@@ -312,17 +387,24 @@ bool restore_chain(ModelState& s, const std::string& bytes) {
         if (!r.get_vector(f.allele, f.nb_alleles)) return false;
     // Every array has the length reading the data gave it.
     const auto n = [](const auto& v) { return static_cast<int64_t>(v.size()); };
-    return r.get_vector(s.theta, n(s.theta)) && r.get_vector(s.mu, n(s.mu)) &&
-           r.get_vector(s.acc_theta, n(s.acc_theta)) && r.get(s.a0) &&
-           r.get_vector(s.alpha, n(s.alpha)) && r.get(s.a_inter) &&
-           r.get_vector(s.alpha_included, n(s.alpha_included)) && r.get(s.inter_included) &&
-           r.get(s.model_index) && r.get(s.sigma2) && r.get(s.log_lik) && r.get(s.var_prop_alpha) &&
-           r.get(s.var_prop_theta) && r.get(s.var_prop_sigma) && r.get(s.var_prop_p) &&
-           r.get_vector(s.mean_alpha, n(s.mean_alpha)) &&
-           r.get_vector(s.var_alpha, n(s.var_alpha)) && r.get(s.mean_alpha_inter) &&
-           r.get(s.var_alpha_inter) && r.get(s.acc_a0) && r.get(s.acc_inter) &&
-           r.get_vector(s.acc_alpha, n(s.acc_alpha)) && r.get(s.acc_p) && r.get(s.acc_rj) &&
-           r.get(s.acc_sigma) && r.get(s.iteration) && r.at_end();
+    const bool read =
+        r.get_vector(s.theta, n(s.theta)) && r.get_vector(s.mu, n(s.mu)) &&
+        r.get_vector(s.acc_theta, n(s.acc_theta)) && r.get(s.a0) &&
+        r.get_vector(s.alpha, n(s.alpha)) && r.get(s.a_inter) &&
+        r.get_vector(s.alpha_included, n(s.alpha_included)) && r.get(s.inter_included) &&
+        r.get(s.model_index) && r.get(s.sigma2) && r.get(s.log_lik) && r.get(s.var_prop_alpha) &&
+        r.get(s.var_prop_theta) && r.get(s.var_prop_sigma) && r.get(s.var_prop_p) &&
+        r.get_vector(s.mean_alpha, n(s.mean_alpha)) && r.get_vector(s.var_alpha, n(s.var_alpha)) &&
+        r.get(s.mean_alpha_inter) && r.get(s.var_alpha_inter) && r.get(s.acc_a0) &&
+        r.get(s.acc_inter) && r.get_vector(s.acc_alpha, n(s.acc_alpha)) && r.get(s.acc_p) &&
+        r.get(s.acc_rj) && r.get(s.acc_sigma) && r.get(s.iteration) && r.at_end();
+    if (!read) return false;
+    // The model jump flips the flags and reads the model number back.
+    const auto flag = [](int32_t f) { return f == 0 || f == 1; };
+    for (int32_t k = 0; k < s.nb_factors; ++k)
+        if (!flag(s.alpha_included[static_cast<size_t>(k)])) return false;
+    if (!flag(s.inter_included) || (s.inter_included == 1 && !s.inter_requested)) return false;
+    return s.model_index == model_number(s);
 }
 
 bool resume_settings(const Checkpoint& c, const std::string& path, RunSettings& s,

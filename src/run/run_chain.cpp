@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <new>
+#include <optional>
 
 #include "input/allocation_guard.h"
 #include "input/available_memory.h"
@@ -16,6 +16,7 @@
 #include "run/pilot_phase.h"
 #include "run/run_context.h"
 #include "run/run_input.h"
+#include "run/run_lock.h"
 #include "run/run_record.h"
 #include "run/starting_values.h"
 #include "sampler/likelihood.h"
@@ -97,33 +98,14 @@ bool run_arrays_fit(const ModelState& s, const RunSettings& r, RunMonitor& monit
     return false;
 }
 
-// Whether the results files a checkpoint recorded are still there, each
-// holding at least the bytes it had then; the problem when not. Nothing is
-// touched.
-std::string files_problem(const Checkpoint& c, RunOutputs& outputs) {
-    for (size_t f = 0; f < every_result_file.size(); ++f) {
-        if (c.length[f] < 0) continue;
-        const std::string path = outputs.path(every_result_file[f]);
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (ec) return could_not_open_message(path, ec.message());
-        if (size < static_cast<uintmax_t>(c.length[f])) {
-            return path + " holds " + std::to_string(size) + " bytes, fewer than the " +
-                   std::to_string(c.length[f]) +
-                   " it held at the checkpoint: the run cannot go on from it.";
-        }
-    }
-    return {};
-}
-
 // Puts the chain where checkpoint `c` left it: its state, the generator, the
 // kept terms and the results files cut back to their length then.
-bool restore_run(RunContext& run, const Checkpoint& c) {
+bool restore_run(RunContext& run, const Checkpoint& c, const std::string& name) {
     ModelState& s = run.state;
     if (!restore_chain(s, c.chain)) {
-        run.monitor.show_message(run.checkpoints.path +
-                                 ": the checkpoint does not fit the data read from the input "
-                                 "files; it cannot be used.");
+        run.monitor.show_message(name +
+                                 ": the chain it holds does not fit the data read from the input "
+                                 "files, or is damaged; it cannot be used.");
         return false;
     }
     run.generator = c.generator;
@@ -139,45 +121,120 @@ bool restore_run(RunContext& run, const Checkpoint& c) {
     return true;
 }
 
-// The run from its input to its end, or from checkpoint `from` to its end; a
-// file that cannot be opened throws. `handed_back` is set once the run has
-// shown its ending and handed the window back.
-RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                     RunOutputs& outputs, bool& handed_back, const Checkpoint* from) {
-    outputs.check_folder();
+// The phase text of an uninterrupted run at `at`.
+const char* phase_text_at(const ChainPosition& at, const RunSettings& r) {
+    if (at.sampling_reached) return "Calculation...";
+    if (at.main_phase && r.burnin > 0) return "Burn in...";
+    return "Pilot runs...";
+}
+
+// Shows where the run starts: at 0 % in the pilot runs, or where a
+// checkpoint left it.
+void show_start(RunContext& run) {
+    const ChainPosition& at = run.position;
+    const RunSettings& r = run.settings;
+    const int64_t done = at.main_phase ? int64_t{r.pilot_total} + at.iteration
+                                       : int64_t{at.pilot_run} * r.pilot_length + at.iteration;
+    Progress& p = run.progress;
+    p.last_percent = p.total > 0 ? static_cast<int32_t>(done * 100 / p.total) : 0;
+    run.monitor.set_gauge(p.last_percent);
+    run.monitor.set_phase_text(phase_text_at(at, r));
+}
+
+// The message of a run whose input is not what its checkpoint was taken of.
+std::string input_changed(const std::string& checkpoint) {
+    return checkpoint +
+           ": the input files have changed since the run began (their contents differ); going "
+           "on would mix two data sets. Start the run again.";
+}
+
+// Before a run goes on from a checkpoint of format 1, whose input hash is of
+// the input files read whole: whether they are the same (shown when not).
+bool legacy_input_unchanged(RunContext& run, const Checkpoint& from, const std::string& name) {
+    run.monitor.warning(name +
+                        " was written by an earlier build: the lengths of the results files "
+                        "are checked, not their contents.");
+    uint64_t hash = 0;
+    std::string problem;
+    if (!legacy_input_hash(run.settings, run.monitor, hash, problem)) {
+        run.monitor.show_message(problem);
+        return false;
+    }
+    if (hash == from.input_hash) return true;
+    run.monitor.show_message(input_changed(name));
+    return false;
+}
+
+// Takes the lock on the run's files when they are on disk; false when
+// another run holds it (the message shown).
+bool lock_files(RunLock& lock, RunOutputs& outputs, RunMonitor& monitor) {
+    const std::string path = outputs.lock_path();
+    if (path.empty()) return true;
+    std::string warning;
+    const std::string held = lock.take(path, warning);
+    if (!warning.empty()) monitor.warning(warning);
+    if (held.empty()) return true;
+    monitor.show_message(held);
+    return false;
+}
+
+// Up to the input read: for a run that goes on, the checks of its results
+// files and input; for a new one, the overwrite question and the removal of
+// an old checkpoint. The input is hashed as it is read when checkpoints need
+// it. The outcome when the run ends here.
+std::optional<RunOutcome> read_checked_input(RunContext& run, bool on_disk, const Checkpoint* from,
+                                             const std::string& from_path) {
+    RunOutputs& outputs = run.outputs;
+    RunMonitor& monitor = run.monitor;
     if (from) {
-        if (const std::string problem = files_problem(*from, outputs); !problem.empty()) {
-            monitor.show_message(problem);
-            return {RunOutcome::bad_input};
+        if (!check_results_files(run, *from, from_path)) return RunOutcome::bad_input;
+        if (from->format < 2 && !legacy_input_unchanged(run, *from, from_path))
+            return RunOutcome::bad_input;
+    } else {
+        if (outputs.exists(ResultFile::main_results)) {
+            if (!monitor.ask_overwrite()) return RunOutcome::not_overwritten;
+            outputs.remove(ResultFile::main_results);
         }
-    } else if (outputs.exists(ResultFile::main_results)) {
-        if (!monitor.ask_overwrite()) return {RunOutcome::not_overwritten};
-        outputs.remove(ResultFile::main_results);
-    }
-    RunContext run{s, {}, {}, r, g, monitor, outputs, {}, {}, {}};
-    if (r.checkpoint_minutes > 0 || from) {
-        if (!start_checkpoints(run)) return {RunOutcome::bad_input};
-        run.checkpoints.path = checkpoint_path(r);
-    }
-    if (from && run.checkpoints.input_hash != from->input_hash) {
-        monitor.show_message(run.checkpoints.path +
-                             ": the input files have changed since the run began (their "
-                             "contents differ); going on would mix two data sets. Start the run "
-                             "again.");
-        return {RunOutcome::bad_input};
+        // A checkpoint of an earlier run with these names belongs to files
+        // this run replaces: going on from it would splice two runs.
+        if (on_disk) std::remove(run.checkpoints.path.c_str());
     }
     // The check report of a run that goes on was written when it began.
-    RunSettings reading = r;
+    RunSettings reading = run.settings;
     if (from) reading.check_input = false;
-    if (read_run_input(s, reading, outputs, monitor) != 0) return {RunOutcome::bad_input};
+    // The input's hash goes into the checkpoints, and tells a run that goes
+    // on whether its input is still the same.
+    const bool hashed = from || run.checkpoints.interval_ms > 0;
+    if (read_run_input(run.state, reading, outputs, monitor,
+                       hashed ? &run.checkpoints.input_hash : nullptr) != 0)
+        return RunOutcome::bad_input;
+    if (from && from->format >= 2 && run.checkpoints.input_hash != from->input_hash) {
+        monitor.show_message(input_changed(from_path));
+        return RunOutcome::bad_input;
+    }
+    return std::nullopt;
+}
+
+// The run from its input to its end, or from checkpoint `from` (read from
+// `from_path`) to its end; a file that cannot be opened throws. `handed_back`
+// is set once the run has shown its ending and handed the window back.
+RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                     RunOutputs& outputs, RunLock& lock, bool& handed_back, const Checkpoint* from,
+                     const std::string& from_path) {
+    outputs.check_folder();
+    if (!lock_files(lock, outputs, monitor)) return {RunOutcome::busy};
+    // Outputs in memory have no checkpoint on disk to retire.
+    const bool on_disk = !outputs.lock_path().empty();
+    RunContext run{s, {}, {}, r, g, monitor, outputs, {}, {}, {}};
+    start_checkpoints(run);
+    if (const std::optional<RunOutcome> ended = read_checked_input(run, on_disk, from, from_path))
+        return {*ended};
     if (outputs.write_failure()) return {RunOutcome::write_failed};
     if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
 
     if (from) {
-        if (!restore_run(run, *from)) return {RunOutcome::bad_input};
+        if (!restore_run(run, *from, from_path)) return {RunOutcome::bad_input};
     } else {
-        // A checkpoint of an earlier run with these names belongs to files now replaced.
-        if (!run.checkpoints.path.empty()) std::remove(run.checkpoints.path.c_str());
         if (monitor.rates_switch()) {
             write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
             outputs.end_rows(ResultFile::acceptance_rates);
@@ -186,8 +243,7 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     }
 
     start_progress(run.progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
-    monitor.set_gauge(0);
-    monitor.set_phase_text("Pilot runs...");
+    show_start(run);
     monitor.set_time_caption("Time left:");
     monitor.enable_plot(false);
 
@@ -212,9 +268,8 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
         if (monitor.freq_switch() && !outputs.is_open(ResultFile::allele_frequencies))
             outputs.open(ResultFile::allele_frequencies);
     }
-    if (r.burnin > 0) monitor.set_phase_text("Burn in...");
-
     bool sampling_reached = run.position.sampling_reached;
+    if (r.burnin > 0 && !sampling_reached) monitor.set_phase_text("Burn in...");
     if (sampling_reached) {
         monitor.set_phase_text("Calculation...");
         monitor.enable_plot(true);
@@ -238,9 +293,12 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
     if (!stopped && !failed) monitor.set_gauge(100);
     show_total_time(run.progress, monitor);
     if (failed) monitor.show_message(write_failure_text(*failure));
-    // A finished run has no use for its checkpoint.
-    if (!stopped && !failed && !run.checkpoints.path.empty())
+    // A finished run has no use for its checkpoint, nor for the one it went
+    // on from, whatever that was named.
+    if (!stopped && !failed && (on_disk || run.checkpoints.interval_ms > 0)) {
         std::remove(run.checkpoints.path.c_str());
+        if (from) std::remove(from_path.c_str());
+    }
     monitor.enable_start();
     handed_back = true;
     const RunOutcome outcome = failed    ? RunOutcome::write_failed
@@ -254,16 +312,18 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
 namespace {
 
 RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                RunOutputs& outputs, const Checkpoint* from) {
+                RunOutputs& outputs, const Checkpoint* from, const std::string& from_path) {
     release_all(s);
     RunResult result{RunOutcome::bad_settings};
     bool handed_back = false;
+    // Let go after the files are closed, whichever way the run ends.
+    RunLock lock;
     if (const std::string problem = settings_problem(r); !problem.empty()) {
         monitor.show_message(problem);
     } else {
         derive_settings(r);
         try {
-            result = run_phases(s, r, g, monitor, outputs, handed_back, from);
+            result = run_phases(s, r, g, monitor, outputs, lock, handed_back, from, from_path);
         } catch (const CouldNotOpenFile& e) {
             monitor.show_could_not_open(could_not_open_message(e.path, e.reason));
             result = {RunOutcome::could_not_open};
@@ -294,12 +354,12 @@ RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monit
 
 RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
                     RunOutputs& outputs) {
-    return drive(s, r, g, monitor, outputs, nullptr);
+    return drive(s, r, g, monitor, outputs, nullptr, {});
 }
 
-RunResult resume_chain(ModelState& s, const Checkpoint& from, RunSettings& r, MtGenerator& g,
-                       RunMonitor& monitor, RunOutputs& outputs) {
-    return drive(s, r, g, monitor, outputs, &from);
+RunResult resume_chain(ModelState& s, const Checkpoint& from, const std::string& from_path,
+                       RunSettings& r, MtGenerator& g, RunMonitor& monitor, RunOutputs& outputs) {
+    return drive(s, r, g, monitor, outputs, &from, from_path);
 }
 
 }  // namespace tarvek

@@ -17,16 +17,22 @@ namespace tarvek {
 // Every message (refused settings, a reading failure, "Could not open file"
 // with the path and the reason) has been shown through the monitor when it
 // returns; the outcome says how the run ended. `state` is empty afterwards.
+// While it runs it holds the lock on the files of `outputs` (run/run_lock.h):
+// when another run holds it, it ends at once as busy. A new run removes the
+// checkpoint of an earlier run of the same names.
 RunResult run_chain(ModelState& state, RunSettings& settings, MtGenerator& generator,
                     RunMonitor& monitor, RunOutputs& outputs);
 
-// Goes on with the run that checkpoint `from` was taken of, as if it had
-// never stopped: `settings` are the run's own (read from the checkpoint, with
-// relative paths made absolute, and any thread count). The input files must
-// have the contents they had (else the run is refused with a message, as is
-// a results file holding fewer bytes than then). Every results file open at
-// the checkpoint is cut back to its length then and written on.
-RunResult resume_chain(ModelState& state, const Checkpoint& from, RunSettings& settings,
-                       MtGenerator& generator, RunMonitor& monitor, RunOutputs& outputs);
+// Goes on with the run that checkpoint `from` (read from `from_path`) was
+// taken of, as if it had never stopped: `settings` are the run's own (read
+// from the checkpoint, with relative paths made absolute, and any thread
+// count). The input must be what it was, and every results file open at the
+// checkpoint must begin with the bytes it held then (else the run is refused
+// with a message, and nothing is touched); each is cut back to its length
+// then and written on. A run that completes removes its checkpoint and the
+// one at `from_path`.
+RunResult resume_chain(ModelState& state, const Checkpoint& from, const std::string& from_path,
+                       RunSettings& settings, MtGenerator& generator, RunMonitor& monitor,
+                       RunOutputs& outputs);
 
 }  // namespace tarvek

@@ -1,6 +1,8 @@
 // Everything one run works with, handed to the phases of the run driver.
 #pragma once
 
+#include <array>
+
 #include "input/model_state.h"
 #include "results/run_outputs.h"
 #include "run/checkpoint.h"
@@ -16,10 +18,15 @@ namespace tarvek {
 struct CheckpointClock {
     int64_t interval_ms = 0;  // 0: no checkpoints
     int64_t next_ms = 0;      // monitor clock of the next one
-    uint64_t input_hash = 0;  // of the run's input files
+    uint64_t input_hash = 0;  // of the run's input as read (read_run_input's digest)
     std::string path;         // where they go
     std::string written;      // the last one written on a stop
     bool warned = false;      // a failed checkpoint has been reported
+    // Bytes of each results file (in the order of every_result_file) that
+    // `content` covers, from the start: each checkpoint hashes only what was
+    // written since the one before.
+    std::array<int64_t, every_result_file.size()> hashed{};
+    std::array<uint64_t, every_result_file.size()> content{};  // FNV-1a of those bytes
 };
 
 struct RunContext {

@@ -1,12 +1,15 @@
 #include "run/run_input.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "input/convert_input.h"
 #include "input/converted_text.h"
 #include "input/could_not_open.h"
 #include "input/input_reading.h"
+#include "run/file_hash.h"
+#include "run/hashing_buf.h"
 
 namespace tarvek {
 
@@ -24,10 +27,42 @@ void copy_settings(ModelState& s, const RunSettings& r) {
     s.RJcheck = r.RJcheck;
 }
 
+// The hash of the genotype text and, when the run has factors, of the factor
+// text (each as fnv_end makes it).
+uint64_t combine(uint64_t genotype, std::optional<uint64_t> factors) {
+    uint64_t h = fnv_offset;
+    fnv_add(h, reinterpret_cast<const char*>(&genotype), sizeof genotype);
+    if (factors) fnv_add(h, reinterpret_cast<const char*>(&*factors), sizeof *factors);
+    return h;
+}
+
+uint64_t text_digest(std::string_view text) {
+    uint64_t h = fnv_offset;
+    fnv_add(h, text.data(), text.size());
+    return fnv_end(h, text.size());
+}
+
+// read_input with the input check report going to `outputs` when asked, and
+// handed to the user when written whole.
+int32_t read_with_report(ModelState& s, const RunSettings& r, RunOutputs& outputs,
+                         RunMonitor& monitor, std::istream& genotype,
+                         const std::string& genotype_name, std::istream* factors,
+                         const std::string& factors_name) {
+    std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
+    const int32_t result =
+        read_input(s, genotype, genotype_name, r.nb_factors > 0 ? factors : nullptr, factors_name,
+                   report, monitor);
+    if (report) {
+        outputs.close(ResultFile::check_report);
+        if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));
+    }
+    return result;
+}
+
 // Converts the run's VCF or GENEPOP file and environment table and reads the
 // genotype and factor text that `tarvek convert` would write.
 int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
-                             RunMonitor& monitor) {
+                             RunMonitor& monitor, uint64_t* digest) {
     ConvertedData data;
     VcfReport converted;
     std::string problem;
@@ -65,50 +100,83 @@ int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& ou
     const std::string factors_name = c.environment.empty()
                                          ? "(no --environment table)"
                                          : "the factors converted from " + c.environment;
-    std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
-    const int32_t result =
-        read_input(s, genotype, genotype_name, r.nb_factors > 0 ? &factors : nullptr, factors_name,
-                   report, monitor);
-    if (report) {
-        outputs.close(ResultFile::check_report);
-        if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));
+    // What the run reads is the converted text: its hash says whether the
+    // data are the same, however the source files reached the program.
+    if (digest) {
+        std::optional<uint64_t> factors_digest;
+        if (r.nb_factors > 0) factors_digest = text_digest(factors.view());
+        *digest = combine(text_digest(genotype.view()), factors_digest);
     }
-    return result;
+    return read_with_report(s, r, outputs, monitor, genotype, genotype_name, &factors,
+                            factors_name);
+}
+
+// Hashes the rest of `buffer` after a successful reading; 1 after the
+// message when a stop ended it.
+int32_t finish_digest(HashingBuf& buffer, const std::string& name, RunMonitor& monitor) {
+    if (buffer.finish(monitor)) return 0;
+    monitor.show_message(name + ": reading was stopped before the end of the file");
+    return 1;
 }
 
 // Reads the files the settings name, converting a VCF or GENEPOP source.
 int32_t read_input_files(ModelState& s, const RunSettings& r, RunOutputs& outputs,
-                         RunMonitor& monitor) {
+                         RunMonitor& monitor, uint64_t* digest) {
     release_all(s);
     copy_settings(s, r);
-    if (converts(r.source)) return read_converted_input(s, r, outputs, monitor);
-    std::ifstream genotype(r.genotypes, std::ios::binary);
-    if (!genotype) throw_could_not_open(r.genotypes);
-    std::ifstream factors;
+    if (converts(r.source)) return read_converted_input(s, r, outputs, monitor, digest);
+    std::ifstream genotype_file(r.genotypes, std::ios::binary);
+    if (!genotype_file) throw_could_not_open(r.genotypes);
+    std::ifstream factors_file;
     if (r.nb_factors > 0) {
-        factors.open(r.factors, std::ios::binary);
-        if (!factors) throw_could_not_open(r.factors);
+        factors_file.open(r.factors, std::ios::binary);
+        if (!factors_file) throw_could_not_open(r.factors);
     }
-    std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
-    const int32_t result =
-        read_input(s, genotype, r.genotypes, r.nb_factors > 0 ? &factors : nullptr, r.factors,
-                   report, monitor);
-    if (report) {
-        outputs.close(ResultFile::check_report);
-        if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));
+    if (!digest) {
+        return read_with_report(s, r, outputs, monitor, genotype_file, r.genotypes, &factors_file,
+                                r.factors);
     }
-    return result;
+    // Each byte is hashed as the readers take it, then what they left.
+    HashingBuf genotype_buffer(*genotype_file.rdbuf());
+    HashingBuf factors_buffer(*factors_file.rdbuf());
+    std::istream genotype(&genotype_buffer);
+    std::istream factors(&factors_buffer);
+    int32_t result =
+        read_with_report(s, r, outputs, monitor, genotype, r.genotypes, &factors, r.factors);
+    if (result == 0) result = finish_digest(genotype_buffer, r.genotypes, monitor);
+    if (result == 0 && r.nb_factors > 0) result = finish_digest(factors_buffer, r.factors, monitor);
+    if (result != 0) {
+        release_all(s);
+        return result;
+    }
+    std::optional<uint64_t> factors_digest;
+    if (r.nb_factors > 0) factors_digest = factors_buffer.digest();
+    *digest = combine(genotype_buffer.digest(), factors_digest);
+    return 0;
 }
 
 }  // namespace
 
 int32_t read_run_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
-                       RunMonitor& monitor) {
-    const int32_t result = read_input_files(s, r, outputs, monitor);
+                       RunMonitor& monitor, uint64_t* digest) {
+    const int32_t result = read_input_files(s, r, outputs, monitor, digest);
     if (result == 0 && s.nb_locus == 0) {
         monitor.warning("The data set has no loci: the run samples the prior.");
     }
     return result;
+}
+
+std::vector<std::string> input_files(const RunSettings& s) {
+    std::vector<std::string> files;
+    if (converts(s.source)) {
+        const ConvertSettings& c = s.source;
+        for (const std::string* f : {&c.vcf, &c.genepop, &c.popmap, &c.environment})
+            if (!f->empty()) files.push_back(*f);
+    } else {
+        files.push_back(s.genotypes);
+        if (s.nb_factors > 0) files.push_back(s.factors);
+    }
+    return files;
 }
 
 }  // namespace tarvek

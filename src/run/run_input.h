@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "input/model_state.h"
 #include "results/run_outputs.h"
@@ -16,7 +18,19 @@ namespace tarvek {
 // monitor.show_report. Returns read_input's result: 1 after a failure that
 // has been shown through the monitor. An input file or a report that cannot
 // be opened throws CouldNotOpenFile.
+//
+// When `digest` is not null it gets a hash of the input as the run read it:
+// the genotype text and (with factors) the factor text, each to its end,
+// whether read from the files or converted from a VCF or GENEPOP file. Each
+// file is still read only once. What the readers leave unread is hashed
+// after a successful reading; a stop asked for meanwhile ends it as it ends
+// the reading (result 1, after its message).
 int32_t read_run_input(ModelState& state, const RunSettings& settings, RunOutputs& outputs,
-                       RunMonitor& monitor);
+                       RunMonitor& monitor, uint64_t* digest = nullptr);
+
+// The files a run reads, as the settings name them: the genotype file and
+// (with factors) the factor file, or the VCF or GENEPOP file with the
+// population map and environment table given.
+std::vector<std::string> input_files(const RunSettings& settings);
 
 }  // namespace tarvek

@@ -16,6 +16,7 @@ enum class RunOutcome {
     could_not_open,   // a file could not be opened or created (message shown)
     write_failed,     // a results file could not be written; the run stopped (message shown)
     out_of_memory,    // the run could not get the memory it needs (message shown)
+    busy,             // another run holds the lock on the files (message shown): none touched
 };
 
 struct RunResult {

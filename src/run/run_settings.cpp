@@ -47,6 +47,9 @@ std::string settings_problem(const RunSettings& s) {
         return "The output prefix \"" + s.out_file +
                "\" contains \"/\": give the folder as the output directory and a prefix "
                "without \"/\".";
+    if (!(s.checkpoint_minutes >= 0) || !std::isfinite(s.checkpoint_minutes))
+        return "The time between checkpoints must be a number of minutes, 0 or more (0: no "
+               "checkpoints).";
     if (s.acct_rate && copy.nb_iterations < 50)
         return "The acceptance-rate file needs a main phase of at least 50 iterations "
                "(one row every fiftieth of it).";
