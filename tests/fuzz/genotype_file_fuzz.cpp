@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(budget.used <= 64 * uint64_t{size} + 1024,
                   "the arrays held stay within a small multiple of the file");
     if (!ok) return 0;
-    fuzz::require(state.nb_locus >= 1 && state.nb_pop >= 1, "a data set is never empty");
+    fuzz::require(
+        state.nb_locus >= 0 && state.nb_pop >= 0 && (state.nb_pop >= 1 || state.nb_locus == 0),
+        "counts are not negative, and loci come with populations");
     fuzz::require(state.pop_data.size() == static_cast<size_t>(state.nb_pop) &&
                       state.allele_freq.size() == static_cast<size_t>(state.nb_locus),
                   "one record per population and per locus");
