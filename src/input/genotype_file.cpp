@@ -1,5 +1,6 @@
 #include "input/genotype_file.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,9 @@ bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t po
     const int64_t left = bytes_left(r.cursor);
     if (left < 0) return true;  // a pipe: the allocation guard alone applies
     const int64_t block = min_line_bytes * (int64_t{loci} + 1);
+    // Loci without any population are refused at the end of the file: until
+    // then they are bounded as if for one.
+    populations = std::max(populations, 1);
     if (populations <= left / block) return true;
     const std::string blocks = populations == 1
                                    ? "a [pop] block with a line for every locus takes"

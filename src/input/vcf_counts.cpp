@@ -201,7 +201,7 @@ class RecordSource {
         }
         if (record) {
             ++sites_ok_;
-            last_site_ = " (the last read at " + std::string(bcf_seqname_safe(header_, record)) +
+            last_site_ = " (the last read at " + printable(bcf_seqname_safe(header_, record)) +
                          ":" + std::to_string(record->pos + 1) + ")";
         }
         return record;
@@ -229,6 +229,18 @@ struct SiteCounts {
     std::vector<int32_t> counts;  // population * nb_alleles + allele
     std::vector<int32_t> called;  // per population
 };
+
+// Whether the record's GT field holds integers, as htslib keeps parsed
+// genotypes. htslib ends the whole process when asked for the genotypes of a
+// GT of another type (a damaged BCF can hold one), so it is looked at first.
+bool gt_readable(bcf_hdr_t* header, bcf1_t* record) {
+    const int id = bcf_hdr_id2int(header, BCF_DT_ID, "GT");
+    if (id < 0) return true;  // no GT in the header: bcf_get_genotypes says so itself
+    bcf_unpack(record, BCF_UN_FMT);
+    const bcf_fmt_t* fmt = bcf_get_fmt_id(record, id);
+    return fmt == nullptr || fmt->type == BCF_BT_INT8 || fmt->type == BCF_BT_INT16 ||
+           fmt->type == BCF_BT_INT32;
+}
 
 void count_site(bcf_hdr_t* header, bcf1_t* record, const std::vector<int32_t>& population_of,
                 const std::vector<char>& symbolic, size_t nb_pop, int32_t*& gt, int& gt_size,
@@ -464,6 +476,12 @@ bool read_vcf_counts(const std::string& path, const Popmap& popmap, const VcfFil
         symbolic.resize(static_cast<size_t>(record->n_allele));
         for (size_t a = 0; a < symbolic.size(); ++a) {
             symbolic[a] = is_symbolic(record->d.allele[a]) ? 1 : 0;
+        }
+        if (!gt_readable(header, record)) {
+            problem = path + ": the GT field of the record at " +
+                      printable(bcf_seqname_safe(header, record)) + ":" +
+                      std::to_string(record->pos + 1) + " holds no genotypes htslib can read";
+            break;
         }
         count_site(header, record, population_of, symbolic, data.populations.size(), gt, gt_size,
                    site);

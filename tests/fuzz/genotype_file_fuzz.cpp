@@ -1,6 +1,6 @@
 // The genotype reader on any bytes: it reads them or refuses them with one
-// message, never holds far more memory than the bytes justify, and what it
-// reads is consistent.
+// message, never holds far more memory than 64 MiB and what the bytes justify,
+// and what it reads is consistent.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ok = read_genotype_file(state, in, "fuzz.txt", nullptr, budget);
     fuzz::require(ok ? messages.count == 0 : messages.count == 1,
                   "one message on failure, none on success");
-    // Every array made stands for bytes of the file: a few dozen bytes each at most.
-    fuzz::require(budget.used <= 64 * uint64_t{size} + 1024,
-                  "the arrays held stay within a small multiple of the file");
+    // Counts whose arrays take more than 64 MiB must fit in the file; beyond
+    // that, every array made stands for bytes of the file.
+    fuzz::require(budget.used <= (uint64_t{64} << 20) + 64 * uint64_t{size} + 1024,
+                  "the arrays held stay within 64 MiB and a small multiple of the file");
     if (!ok) return 0;
     fuzz::require(
         state.nb_locus >= 0 && state.nb_pop >= 0 && (state.nb_pop >= 1 || state.nb_locus == 0),

@@ -430,6 +430,24 @@ TEST(VcfProblems, RegionsThatFindNothingAreTold) {
     EXPECT_NE(problem.find(".csi is older than"), std::string::npos) << problem;
 }
 
+// htslib ends the process when asked for the genotypes of a GT field it kept
+// as text (a FORMAT of ":GT" does it): such a record is refused instead.
+TEST(VcfProblems, AGtFieldThatHoldsNoGenotypesIsRefused) {
+    TempFolder folder;
+    std::string record = site(120, "T A", "PASS", "0/1 0/1 1/1 0/0 .");
+    record.replace(record.find("\tGT\t"), 4, "\t:GT\t");
+    const std::string path =
+        write_variants(folder, "gt", header_lines + record, VariantFormat::plain);
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    EXPECT_FALSE(read_vcf_counts(path, popmap(), VcfFilters{}, data, report, problem));
+    EXPECT_NE(
+        problem.find("the GT field of the record at 1:120 holds no genotypes htslib can read"),
+        std::string::npos)
+        << problem;
+}
+
 TEST(VcfReading, AStopRequestEndsTheReading) {
     TempFolder folder;
     const std::string records = many_sites(4000);
