@@ -102,11 +102,11 @@ double cpu_ns() {
 }
 
 template <typename Real>
-void iterate(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& monitor) {
+void iterate(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
     update_sigma2(s, g);
     update_coefficients(s, g);
-    update_theta(s, kept, g, monitor);
-    update_allele_freq(s, kept, g, monitor);
+    update_theta(s, kept, g);
+    update_allele_freq(s, kept, g);
     jump_model(s, g);
 }
 
@@ -146,14 +146,13 @@ void BM_Iteration(benchmark::State& state, DataShape shape) {
     ModelState s = make_data(shape, 2024);
     MtGenerator g;
     seed(g, 99);
-    NoEvents monitor;
     KeptTerms kept;
-    draw_starting_values(s, kept, g, monitor);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
+    draw_starting_values(s, kept, g);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
     const double cost = ln_gamma_cost();
     const uint64_t calls_before = ln_gamma_calls;
     const double start = cpu_ns();
-    for (auto _ : state) iterate(s, kept, g, monitor);
+    for (auto _ : state) iterate(s, kept, g);
     const double spent = cpu_ns() - start;
     const double iterations = static_cast<double>(state.iterations());
     const double calls = double(ln_gamma_calls - calls_before) / iterations;
@@ -174,12 +173,11 @@ void sweep(benchmark::State& state, DataShape shape, int32_t threads) {
     ModelState s = make_data(shape, 2024);
     MtGenerator g;
     seed(g, 99);
-    NoEvents monitor;
     KeptTermsOf<Real> kept;
     kept.threads = threads;
-    draw_starting_values(s, kept, g, monitor);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
-    for (auto _ : state) iterate(s, kept, g, monitor);
+    draw_starting_values(s, kept, g);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
+    for (auto _ : state) iterate(s, kept, g);
 }
 void BM_SweepExact(benchmark::State& state, DataShape shape, int32_t threads) {
     sweep<ext>(state, shape, threads);
@@ -219,16 +217,15 @@ void BM_MoveDouble(benchmark::State& state, bool theta, int32_t threads) {
     ModelState s = make_data(snps, 2024);
     MtGenerator g;
     seed(g, 99);
-    NoEvents monitor;
     FastKeptTerms kept;
     kept.threads = threads;
-    draw_starting_values(s, kept, g, monitor);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g, monitor);  // leave the starting point
+    draw_starting_values(s, kept, g);
+    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
     for (auto _ : state) {
         if (theta)
-            update_theta(s, kept, g, monitor);
+            update_theta(s, kept, g);
         else
-            update_allele_freq(s, kept, g, monitor);
+            update_allele_freq(s, kept, g);
     }
 }
 BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_1, true, 1)
@@ -264,15 +261,14 @@ void drift(benchmark::State& state, DataShape shape, int32_t iterations) {
         ModelState s = make_data(shape, 2024);
         MtGenerator g;
         seed(g, 99);
-        NoEvents monitor;
         KeptTermsOf<Real> kept;
         kept.threads = 2;
-        draw_starting_values(s, kept, g, monitor);
+        draw_starting_values(s, kept, g);
         const auto difference = [&](const char* name) {
             const ext carried = s.log_lik;
             KeptTermsOf<Real> fresh;
             fresh.threads = kept.threads;
-            const ext full = log_likelihood(s, fresh, monitor);
+            const ext full = log_likelihood(s, fresh);
             const double absolute = static_cast<double>(carried - full);
             state.counters[std::string("abs_") + name] = absolute;
             state.counters[std::string("rel_") + name] =
@@ -281,15 +277,15 @@ void drift(benchmark::State& state, DataShape shape, int32_t iterations) {
             if constexpr (!std::is_same_v<Real, ext>) {
                 KeptTerms exact;
                 exact.threads = kept.threads;
-                const ext full_exact = log_likelihood(s, exact, monitor);
+                const ext full_exact = log_likelihood(s, exact);
                 state.counters[std::string("abs_vs_exact_") + name] =
                     static_cast<double>(carried - full_exact);
             }
         };
         const int32_t half = iterations / 2;
-        for (int32_t t = 0; t < half; ++t) iterate(s, kept, g, monitor);
+        for (int32_t t = 0; t < half; ++t) iterate(s, kept, g);
         difference("half");
-        for (int32_t t = half; t < iterations; ++t) iterate(s, kept, g, monitor);
+        for (int32_t t = half; t < iterations; ++t) iterate(s, kept, g);
         difference("end");
     }
 }

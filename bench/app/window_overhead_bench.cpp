@@ -1,9 +1,11 @@
-// What the window's event handling costs a run. The same run (data, settings,
-// seed) is driven with a monitor that does nothing, as the command line's, and
-// with the window's monitor as shipped; BM_WindowOverSilent gives the
-// difference in percent, which should stay under 2. The other benchmarks take
-// it apart: one call of process_events, one handling of the window's events,
-// and the unthrottled window that handles its events at every call.
+// What the window costs a run. The same run (data, settings, seed) goes through
+// the runner of chains with a monitor that does nothing, as a script's, and
+// with the window's monitor as shipped, whose thread handles the window's
+// events while the chain works on its own; BM_WindowOverSilent gives the
+// difference in percent of process time, which should stay under 2. The other
+// benchmarks take it apart: one handling of the window's events, and one
+// round of the runner in lockstep (each iteration of the chain waiting for
+// the window's thread).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "input/model_state.h"
 #include "results/file_outputs.h"
 #include "run/run_chain.h"
+#include "run/run_chains.h"
 #include "simulate/simulation.h"
 
 namespace tarvek {
@@ -81,99 +84,49 @@ QPushButton& start_button(const TForm1& form) {
     return *form.findChild<QPushButton*>("start");
 }
 
-void run_once(
-    benchmark::State& state, RunMonitor& monitor, const std::function<void()>& before_run = [] {}) {
-    MtGenerator generator;
-    for (auto _ : state) {
-        before_run();
-        seed(generator, 2024);
-        ModelState model;
-        RunSettings settings = bench_data().settings;
-        FileOutputs outputs(settings.outdir, settings.out_file);
-        benchmark::DoNotOptimize(run_chain(model, settings, generator, monitor, outputs));
-    }
+// One run of the bench data through the runner, with `monitor` on this thread.
+void run_once(RunMonitor& monitor, ChainsHold* hold = nullptr) {
+    RunSettings settings = bench_data().settings;
+    settings.seed = 2024;
+    ChainsOfRun run = new_run_chains(settings);
+    benchmark::DoNotOptimize(run_chains(run.jobs, monitor, false, hold));
 }
 
 void BM_RunSilent(benchmark::State& state) {
     SilentMonitor monitor;
-    run_once(state, monitor);
+    for (auto _ : state) run_once(monitor);
 }
 
-// `every_call`: the window handles its events at every call, unthrottled.
-void run_window(benchmark::State& state, bool every_call) {
-    MtGenerator unused;
-    TForm1 form(unused, quiet_dialogs());
+// The window's run; `lockstep`: each iteration waits for a round of its thread.
+void run_window(benchmark::State& state, bool lockstep) {
+    TForm1 form(quiet_dialogs());
     form.show();
     QCoreApplication::processEvents();  // the first drawing of the window, before any run
-    int64_t calls = 0;
     int64_t handled = 0;
-    std::chrono::steady_clock::duration in_events{};
-    if (state.range(0)) {
-        form.monitor.handle_events = [&] {
-            ++handled;
-            const auto start = std::chrono::steady_clock::now();
-            QCoreApplication::processEvents();
-            in_events += std::chrono::steady_clock::now() - start;
-        };
-    }
-    if (every_call) {
-        form.monitor.calls_per_clock_read = 1;
-        form.monitor.events_interval = std::chrono::milliseconds(0);
-    }
-    // Counts the calls through a wrapper that adds nothing to the monitor's work.
-    struct Counting : RunMonitor {
-        RunMonitor& inner;
-        int64_t& calls;
-        Counting(RunMonitor& m, int64_t& c) : inner(m), calls(c) {}
-        bool ask_overwrite() override { return inner.ask_overwrite(); }
-        void process_events() override {
-            ++calls;
-            inner.process_events();
-        }
-        bool stop_requested() override { return inner.stop_requested(); }
-        void set_gauge(int p) override { inner.set_gauge(p); }
-        void set_phase_text(const std::string& t) override { inner.set_phase_text(t); }
-        void set_time_caption(const std::string& t) override { inner.set_time_caption(t); }
-        void set_time_text(const std::string& t) override { inner.set_time_text(t); }
-        void enable_plot(bool on) override { inner.enable_plot(on); }
-        void enable_start() override { inner.enable_start(); }
-        bool rj_switch() override { return inner.rj_switch(); }
-        bool rates_switch() override { return inner.rates_switch(); }
-        bool freq_switch() override { return inner.freq_switch(); }
-        bool pilots_switch() override { return inner.pilots_switch(); }
-        bool read_proposal_settings(RunSettings& s) override {
-            return inner.read_proposal_settings(s);
-        }
-        void show_message(const std::string& t) override { inner.show_message(t); }
+    form.monitor.handle_events = [&] {
+        ++handled;
+        QCoreApplication::processEvents();
     };
-    Counting counting(form.monitor, calls);
-    RunMonitor& monitor = state.range(0) ? static_cast<RunMonitor&>(counting) : form.monitor;
-    // Running: an enabled Start is a stop request, and each run enables it at its end.
+    form.run_hold.lockstep = lockstep;
     QPushButton& start_control = start_button(form);
-    run_once(state, monitor, [&] { start_control.setEnabled(false); });
-    if (state.range(0)) {
-        state.counters["calls_per_run"] = double(calls) / double(state.iterations());
-        state.counters["events_per_run"] = double(handled) / double(state.iterations());
-        state.counters["events_ms_per_run"] =
-            std::chrono::duration<double, std::milli>(in_events).count() /
-            double(state.iterations());
+    for (auto _ : state) {
+        start_control.setEnabled(false);  // running: an enabled Start is a stop request
+        run_once(form.monitor, &form.run_hold);
     }
+    state.counters["events_per_run"] = double(handled) / double(state.iterations());
 }
 
-// One call of the window's process_events as the kernels make it: mostly the
-// countdown, a clock reading every few dozen calls, the events every 50 ms.
-void BM_ProcessEventsCall(benchmark::State& state) {
-    MtGenerator unused;
-    TForm1 form(unused, quiet_dialogs());
-    form.show();
-    for (auto _ : state) form.monitor.process_events();
+void BM_RunWindow(benchmark::State& state) {
+    run_window(state, false);
+}
+void BM_RunWindowLockstep(benchmark::State& state) {
+    run_window(state, true);
 }
 
 // One handling of the window's events after the gauge has moved: the cost of
-// each handling during a run, at most one every 50 ms.
+// each round of the runner during a run, at most one every 50 ms.
 void BM_HandleEventsAfterGaugeMove(benchmark::State& state) {
-    MtGenerator unused;
-    TForm1 form(unused, quiet_dialogs());
+    TForm1 form(quiet_dialogs());
     form.show();
     int percent = 0;
     for (auto _ : state) {
@@ -193,8 +146,7 @@ double process_seconds() {
 // the quartets of the window's extra time, in percent of the silent runs',
 // shrugs off the bursts of other programs on a shared machine.
 void BM_WindowOverSilent(benchmark::State& state) {
-    MtGenerator unused;
-    TForm1 form(unused, quiet_dialogs());
+    TForm1 form(quiet_dialogs());
     form.show();
     QCoreApplication::processEvents();
     QPushButton& start_control = start_button(form);
@@ -203,21 +155,18 @@ void BM_WindowOverSilent(benchmark::State& state) {
     short_run.nr_out = int32_t(state.range(0));  // the length of the sampling phase
     short_run.burnin = 10;
     short_run.pilot_length = 5;
+    short_run.seed = 2024;
     derive_settings(short_run);
-    MtGenerator generator;
     std::vector<double> extra_pct;
     for (auto _ : state) {
         double silent_time = 0;
         double window_time = 0;
         RunMonitor* const order[] = {&silent, &form.monitor, &form.monitor, &silent};
         for (RunMonitor* monitor : order) {
-            seed(generator, 2024);
-            ModelState model;
-            RunSettings settings = short_run;
             start_control.setEnabled(false);  // running: an enabled Start is a stop request
             const double start = process_seconds();
-            FileOutputs outputs(settings.outdir, settings.out_file);
-            run_chain(model, settings, generator, *monitor, outputs);
+            ChainsOfRun run = new_run_chains(short_run);
+            run_chains(run.jobs, *monitor, false);
             (monitor == &silent ? silent_time : window_time) += process_seconds() - start;
         }
         extra_pct.push_back(100 * (window_time / silent_time - 1));
@@ -226,22 +175,14 @@ void BM_WindowOverSilent(benchmark::State& state) {
     state.counters["overhead_pct_median"] = extra_pct[extra_pct.size() / 2];
 }
 
-void BM_RunWindow(benchmark::State& state) {
-    run_window(state, false);
-}
-void BM_RunWindowEveryCall(benchmark::State& state) {
-    run_window(state, true);
-}
-
-// Process CPU time: the machine may be shared, and the window's drawing
-// happens on the run's own thread, so it counts.
-BENCHMARK(BM_ProcessEventsCall);
+// Process CPU time: the machine may be shared, and the window's thread works
+// beside the chain's, so it counts.
 BENCHMARK(BM_HandleEventsAfterGaugeMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunSilent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RunWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RunWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RunWindowLockstep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_WindowOverSilent)->Arg(5)->Iterations(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOverSilent)->Arg(60)->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunWindowEveryCall)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace tarvek

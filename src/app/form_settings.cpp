@@ -7,41 +7,31 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/tform1.h"
 #include "app/up_down.h"
 #include "run/chain_seed.h"
+#include "run/setting_rows.h"
 #include "run/threads.h"
 
 namespace tarvek {
 
 namespace {
-// A settings field, the name its message gives it and where its value goes.
-template <typename T>
-struct Field {
-    const QLineEdit* edit;
-    QString name;
-    T* value;
-};
-
-// Converts the fields in order; the message of the first that does not convert.
-template <typename T, size_t N>
-QString read_fields(const Field<T> (&fields)[N], std::optional<T> (*convert)(const QString&),
-                    QString (*message)(const QString&)) {
-    for (const Field<T>& f : fields) {
-        const std::optional<T> number = convert(f.edit->text());
-        if (!number) return f.name + ": " + message(f.edit->text());
-        *f.value = *number;
-    }
-    return {};
-}
-
 std::string file_name(const QLineEdit* field) {
     return QFile::encodeName(field->text()).toStdString();
 }
 
 QString file_text(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// The rows of the settings that the window holds in a field of `kind`.
+std::vector<const SettingRow<RunSettings>*> window_rows(SettingKind kind) {
+    std::vector<const SettingRow<RunSettings>*> rows;
+    for (const SettingRow<RunSettings>& row : run_setting_rows())
+        if (row.kind == kind && *row.field != '\0') rows.push_back(&row);
+    return rows;
 }
 }  // namespace
 
@@ -106,23 +96,21 @@ QString decimal_text(double value) {
 }
 
 QString TForm1::read_settings(RunSettings& settings) const {
-    const Field<int32_t> counts[] = {{nr_out, "Sample size", &settings.nr_out},
-                                     {interval, "Thinning interval", &settings.interval},
-                                     {burnin, "Additional burn in", &settings.burnin},
-                                     {nb_pilot, "Pilot runs", &settings.nb_pilot},
-                                     {pilot_length, "Pilot run length", &settings.pilot_length}};
-    if (QString problem = read_fields(counts, whole_number, not_a_whole_number); !problem.isEmpty())
-        return problem;
+    // The counts in the order of their rows: the message of the first that
+    // does not convert.
+    for (const SettingRow<RunSettings>* row : window_rows(SettingKind::whole)) {
+        const QLineEdit* edit = findChild<QLineEdit*>(row->field);
+        const std::optional<int32_t> n = whole_number(edit->text());
+        if (!n) return QString(row->label) + ": " + not_a_whole_number(edit->text());
+        row->read(settings, std::to_string(*n));
+    }
     // The up-down holds 0 and up; a negative count typed in its field is read
     // as typed, so that Start refuses it as it refuses one above the limit.
     const std::optional<int32_t> typed = whole_number(nb_factors2->text());
     settings.nb_factors = typed && *typed < 0 ? *typed : nb_factors->position();
     settings.inter_requested = inter->isChecked() && inter->isEnabled();
-    settings.RJcheck = RJcheck->isChecked();
-    settings.pilots = pilots->isChecked();
-    settings.acct_rate = acct_rate->isChecked();
-    settings.allele_freq = allele_freq->isChecked();
-    settings.check_input = check_input->isChecked();
+    for (const SettingRow<RunSettings>* row : window_rows(SettingKind::yes_no))
+        row->read(settings, findChild<QCheckBox*>(row->field)->isChecked() ? "yes" : "no");
     settings.precision = double_precision->isChecked() ? Precision::fast : Precision::extended;
     if (const std::optional<int32_t> n = whole_number(threads->text()); !n || *n < 1)
         return "Threads: \"" + threads->text() + "\" is not a whole number of at least 1.";
@@ -142,50 +130,42 @@ QString TForm1::read_settings(RunSettings& settings) const {
                    "seed from the clock).";
         settings.seed = *n;
     }
-    settings.genotypes = file_name(genotypes);
-    settings.factors = file_name(factors);
-    settings.outdir = file_name(outdir);
-    settings.out_file = file_name(out_file);
+    for (const SettingRow<RunSettings>* row : window_rows(SettingKind::text))
+        row->read(settings, file_name(findChild<QLineEdit*>(row->field)));
     derive_settings(settings);
     return {};
 }
 
 QString TForm1::read_proposal_settings(RunSettings& settings) const {
-    const Field<double> reals[] = {
-        {var_prop_alpha, "Alpha proposal", &settings.var_prop_alpha},
-        {var_prop_theta, "Theta proposal", &settings.var_prop_theta},
-        {var_prop_sigma, "Sigma \u00b2 proposal", &settings.var_prop_sigma},
-        {var_prop_p, "Allele frequency proposal", &settings.var_prop_p},
-        {mean_alpha, "Reversible jump mean", &settings.mean_alpha},
-        {var_alpha, "Reversible jump variance", &settings.var_alpha}};
-    return read_fields(reals, decimal_number, not_a_number);
+    for (const SettingRow<RunSettings>* row : window_rows(SettingKind::number)) {
+        const QLineEdit* edit = findChild<QLineEdit*>(row->field);
+        const std::optional<double> value = decimal_number(edit->text());
+        if (!value) return QString(row->label) + ": " + not_a_number(edit->text());
+        row->read(settings, exact_text(*value));
+    }
+    return {};
 }
 
 void TForm1::show_settings(const RunSettings& s) {
-    genotypes->setText(file_text(s.genotypes));
     nb_factors2->setText(QString::number(s.nb_factors));  // sets the up-down and what depends on it
-    factors->setText(file_text(s.factors));
-    outdir->setText(file_text(s.outdir));
-    out_file->setText(file_text(s.out_file));
     inter->setChecked(s.inter_requested);
-    RJcheck->setChecked(s.RJcheck);
-
-    nr_out->setText(QString::number(s.nr_out));
-    interval->setText(QString::number(s.interval));
-    nb_pilot->setText(QString::number(s.nb_pilot));  // enables or clears the pilot report box
-    pilot_length->setText(QString::number(s.pilot_length));
-    burnin->setText(QString::number(s.burnin));
-    var_prop_alpha->setText(decimal_text(s.var_prop_alpha));
-    var_prop_theta->setText(decimal_text(s.var_prop_theta));
-    var_prop_sigma->setText(decimal_text(s.var_prop_sigma));
-    var_prop_p->setText(decimal_text(s.var_prop_p));
-    mean_alpha->setText(decimal_text(s.mean_alpha));
-    var_alpha->setText(decimal_text(s.var_alpha));
-
-    pilots->setChecked(s.pilots && pilots->isEnabled());
-    acct_rate->setChecked(s.acct_rate);
-    allele_freq->setChecked(s.allele_freq);
-    check_input->setChecked(s.check_input);
+    // In the rows' order: the pilot runs (which enable or clear the pilot
+    // report box) before that box.
+    for (const SettingRow<RunSettings>& row : run_setting_rows()) {
+        if (*row.field == '\0') continue;
+        if (row.kind == SettingKind::yes_no) {
+            QCheckBox* box = findChild<QCheckBox*>(row.field);
+            box->setChecked(row.text(s) == "yes" && (box != pilots || box->isEnabled()));
+        } else {
+            QLineEdit* edit = findChild<QLineEdit*>(row.field);
+            const std::string text = row.text(s);
+            double value = 0;  // "." whatever the locale Qt set
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            edit->setText(row.kind == SettingKind::text     ? file_text(text)
+                          : row.kind == SettingKind::number ? decimal_text(value)
+                                                            : QString::fromStdString(text));
+        }
+    }
     double_precision->setChecked(s.precision == Precision::fast);
     threads->setText(QString::number(s.threads));
     chains->setText(QString::number(s.chains));

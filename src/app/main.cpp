@@ -1,5 +1,5 @@
-// tarvek-gui: the window. Seeds the program's random generator from the clock,
-// shows the window and runs its message loop until it closes.
+// tarvek-gui: the window. Shows the window and runs its message loop until it
+// closes; each run seeds its own generator (from the clock, or the Seed field).
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,7 +11,6 @@
 #include "app/tform1.h"
 #include "run/run_record.h"
 #include "run/threads.h"
-#include "sampler/mt_generator.h"
 
 int main(int argc, char** argv) {
     // Answered before any window, so that no screen is needed.
@@ -36,10 +35,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(":/tarvek.svg"));
     QGuiApplication::setDesktopFileName("tarvek");
 
-    tarvek::MtGenerator generator;
-    tarvek::seed(generator, tarvek::clock_seed());
-
-    tarvek::TForm1 form(generator, tarvek::desktop_dialogs());
+    tarvek::TForm1 form(tarvek::desktop_dialogs());
     form.show();
     return QApplication::exec();
 }

@@ -86,11 +86,9 @@ int main(int argc, char** argv) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
 
-    tarvek::MtGenerator generator;
-    tarvek::seed(generator, 1);
     tarvek::Dialogs dialogs = tarvek::desktop_dialogs();
     dialogs.launch_plot = [](const QStringList&) {};
-    tarvek::TForm1 form(generator, dialogs);
+    tarvek::TForm1 form(dialogs);
     // The program's folder, as a user would see it.
     control<QLineEdit>(form, "outdir").setText("/home/user/tarvek/");
     form.show();

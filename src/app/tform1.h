@@ -12,7 +12,6 @@
 #include "app/dialogs.h"
 #include "app/window_monitor.h"
 #include "run/run_chains.h"
-#include "sampler/mt_generator.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -33,7 +32,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     // `generator` is the program's random generator, used by every run.
-    TForm1(MtGenerator& generator, Dialogs dialogs, QWidget* parent = nullptr);
+    explicit TForm1(Dialogs dialogs, QWidget* parent = nullptr);
 
     // Fills every setting but the six real proposal ones from the fields and
     // boxes, reading the integer fields in the order nr_out, interval, burnin,
@@ -57,6 +56,9 @@ class TForm1 : public QWidget {
 
     Dialogs dialogs;
     WindowMonitor monitor;
+    // Holds and stops the chains of a run from the window's thread; in
+    // lockstep (the tests) each chain waits for each round of its events.
+    ChainsHold run_hold;
 
   protected:
     // FormCloseQuery: a running job takes the close as a stop request.
@@ -81,11 +83,10 @@ class TForm1 : public QWidget {
     void build_help_page();
     void connect_handlers();
     void set_buttons(bool start_on, bool stop_on, bool plot_on);
-    bool run_guarded(RunSettings& settings);
-    // Runs settings.chains chains side by side, with files and seeds of their
-    // own; true when chain 1 has results to plot. The settings are checked
-    // once for them all, before the overwrite question.
-    bool run_several_chains(RunSettings& settings);
+    // Runs the settings' chains (one, or several side by side with files and
+    // seeds of their own); true when chain 1 has results to plot. The settings
+    // are checked once for them all, before the overwrite question.
+    bool run_all_chains(RunSettings& settings);
     // Reads every setting, the proposal ones too, and checks them as a run
     // would; the message Start would show, or an empty text.
     std::string checked_settings(RunSettings& settings) const;
@@ -171,9 +172,7 @@ class TForm1 : public QWidget {
     // Help page.
     QTextEdit* help_rich;
 
-    MtGenerator& generator_;
-    bool running_ = false;    // a press of Start has not ended yet
-    ChainsHold chains_hold_;  // holds and stops the chains of a run with several
+    bool running_ = false;  // a press of Start has not ended yet
 };
 
 }  // namespace tarvek

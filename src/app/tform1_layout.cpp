@@ -92,13 +92,12 @@ void add_fields(const QWidget* scale, QGridLayout* grid, int width,
 
 }  // namespace
 
-TForm1::TForm1(MtGenerator& generator, Dialogs dialogs_in, QWidget* parent)
+TForm1::TForm1(Dialogs dialogs_in, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       dialogs(std::move(dialogs_in)),
-      monitor(*this),
-      generator_(generator) {
+      monitor(*this) {
     setObjectName("Form1");
     setWindowTitle("Tarvek v2.0");
     setLocale(QLocale::c());  // "." is the decimal separator whatever the user's locale

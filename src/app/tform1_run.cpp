@@ -126,102 +126,70 @@ void TForm1::startClick() {
     } else {
         remembered_settings().setValue("chains", settings.chains);
     }
-    if (problem.isEmpty() && run_guarded(settings)) plot_if_results_exist();
+    if (problem.isEmpty() && run_all_chains(settings)) plot_if_results_exist();
     set_buttons(true, false, true);
     load_settings->setEnabled(true);
     running_ = false;
 }
 
-// Runs the chain with a seed of its own, shown under the progress display
-// from the moment the run starts until the next run starts, so that the run
-// record repeats it; a file that cannot be opened ends the program, any other
+// The chains run on threads of their own, with a seed shown under the progress
+// display from the moment the run starts until the next run starts, so that
+// the run record repeats it; this thread alone drives the window, through the
+// runner of chains. A file that cannot be opened ends the program; any other
 // error is shown and the window goes on.
-bool TForm1::run_guarded(RunSettings& settings) {
-    if (settings.chains > 1) return run_several_chains(settings);
-    ModelState state;
-    FileOutputs outputs(settings.outdir, settings.out_file);
-    if (!fixed_seed()) settings.seed = clock_seed();
-    seed(generator_, settings.seed);
-    monitor.seed_text = "Seed: " + QString::number(settings.seed);
-    try {
-        const RunResult result = run_chain(state, settings, generator_, monitor, outputs);
-        if (result.outcome == RunOutcome::could_not_open) {
-            dialogs.end_program(1);
-            return false;
-        }
-        if (created_files(outputs)) remember_output_folder(settings);
-        // After a failed write or exhausted memory the message is shown; no plot follows.
-        return result.sampling_reached && result.outcome != RunOutcome::write_failed &&
-               result.outcome != RunOutcome::out_of_memory;
-    } catch (const std::exception& e) {
-        dialogs.show_message(std::string("The run ended on an error: ") + e.what());
-    }
-    return false;
-}
-
-// The chains run on threads of their own; this thread alone drives the
-// window, through the parallel runner.
-bool TForm1::run_several_chains(RunSettings& settings) {
-    if (const std::string problem = refusal(settings); !problem.empty()) {
+bool TForm1::run_all_chains(RunSettings& settings) {
+    // Checked once, before the overwrite question. A run of one chain reads
+    // its proposal fields when it reaches them, after its starting values;
+    // several chains have them checked here for all of them at once.
+    const std::string problem =
+        settings.chains > 1 ? refusal(settings) : settings_problem(settings);
+    if (!problem.empty()) {
         dialogs.show_message(problem);
         return false;
     }
     if (!fixed_seed()) settings.seed = clock_seed();
-    monitor.seed_text = "Seed: " + QString::number(settings.seed) + " (" +
-                        QString::number(settings.chains) + " chains)";
-    std::vector<RunSettings> each;
-    std::vector<std::unique_ptr<FileOutputs>> outputs;
-    bool results_exist = false;
-    for (int32_t k = 1; k <= settings.chains; ++k) {
-        each.push_back(chain_settings(settings, k));
-        outputs.push_back(std::make_unique<FileOutputs>(settings.outdir, each.back().out_file));
-        results_exist = results_exist || outputs.back()->exists(ResultFile::main_results);
-    }
-    // The chains share one folder: checked once, before the overwrite
-    // question, as a run of one chain checks it.
+    monitor.seed_text = "Seed: " + QString::number(settings.seed);
+    if (settings.chains > 1)
+        monitor.seed_text += " (" + QString::number(settings.chains) + " chains)";
+    ChainsOfRun run = new_run_chains(settings);
+    // The chains share one folder: checked once, before the overwrite question.
     try {
-        outputs[0]->check_folder();
+        run.outputs[0]->check_folder();
     } catch (const CouldNotOpenFile& e) {
         monitor.show_could_not_open(could_not_open_message(e.path, e.reason));
         dialogs.end_program(1);
         return false;
     }
-    std::vector<ChainJob> jobs;
-    for (size_t k = 0; k < each.size(); ++k) jobs.push_back(new_chain_job(each[k], *outputs[k]));
-    // The runner calls the monitor once a round: each call handles the events.
-    const int calls_per_clock_read = monitor.calls_per_clock_read;
-    monitor.calls_per_clock_read = 1;
-    chains_hold_.held = false;
-    chains_hold_.stop = false;
+    run_hold.held = false;
+    run_hold.stop = false;
     try {
-        const ChainsResult result = run_chains(jobs, monitor, results_exist, &chains_hold_);
-        monitor.calls_per_clock_read = calls_per_clock_read;
+        const ChainsResult result =
+            run_chains(run.jobs, monitor, run.existing.has_value(), &run_hold);
         const RunOutcome outcome = result.outcome;
         if (outcome == RunOutcome::could_not_open) {
             dialogs.end_program(1);
             return false;
         }
-        if (std::any_of(outputs.begin(), outputs.end(),
+        if (std::any_of(run.outputs.begin(), run.outputs.end(),
                         [](const auto& chain) { return created_files(*chain); }))
             remember_output_folder(settings);
+        // After a failed write or exhausted memory the message is shown; no plot follows.
         return result.chains[0].sampling_reached && outcome != RunOutcome::write_failed &&
                outcome != RunOutcome::out_of_memory;
     } catch (const std::exception& e) {
-        monitor.calls_per_clock_read = calls_per_clock_read;
         dialogs.show_message(std::string("The run ended on an error: ") + e.what());
     }
     return false;
 }
 
 void TForm1::StopClick() {
-    // A single chain waits for the answer on this thread; chains of their own
-    // are held still the same way.
-    hold_chains(chains_hold_);
+    // The chains wait for the answer, held still at their next event point.
+    hold_chains(run_hold);
     if (dialogs.ask_yes_no("Are you sure you want to stop the job ?")) {
-        chains_hold_.stop = true;        // before the chains go on
+        run_hold.stop = true;            // before the chains go on
         set_buttons(true, false, true);  // an enabled Start is the stop request
     }
-    release_chains(chains_hold_);
+    release_chains(run_hold);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

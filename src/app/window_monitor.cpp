@@ -18,8 +18,6 @@ bool WindowMonitor::ask_overwrite() {
 }
 
 void WindowMonitor::process_events() {
-    if (--countdown_ > 0) return;
-    countdown_ = calls_per_clock_read;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_events_) return;
     handle_events();

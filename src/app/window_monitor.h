@@ -48,10 +48,9 @@ class WindowMonitor : public RunMonitor {
     void drive(const RunControls& controls) { controls_ = controls; }
 
     bool ask_overwrite() override;
-    // The kernels call this hundreds of thousands of times per iteration on
-    // big data sets, so it counts calls down and only every
-    // `calls_per_clock_read` calls reads the clock; the window's events are
-    // handled when `events_interval` has passed since they last were.
+    // Called by the runner of chains on the window's thread once a round:
+    // handles the window's events when `events_interval` has passed since
+    // they last were.
     void process_events() override;
     bool stop_requested() override;
     void set_gauge(int percent) override;
@@ -77,7 +76,6 @@ class WindowMonitor : public RunMonitor {
     // What the seed label shows once the run starts ("Seed: n").
     QString seed_text;
 
-    int calls_per_clock_read = 64;
     std::chrono::milliseconds events_interval{50};
     // Handles the window's waiting events; tests act on the window here.
     std::function<void()> handle_events;
@@ -85,7 +83,6 @@ class WindowMonitor : public RunMonitor {
   private:
     TForm1& form_;
     RunControls controls_;
-    int countdown_ = 1;
     std::chrono::steady_clock::time_point next_events_{};
 };
 

@@ -78,15 +78,9 @@ void add_summarize_options(CLI::App& app, SummarizeOptions& options);
 int summarize_command(SummarizeOptions& options);
 
 // What the command line does when a run or a resumed run has ended: the
-// stop and checkpoint lines, the time, the files written and the summary.
-// Returns the exit code.
-int end_of_run(const RunResult& result, CliMonitor& monitor, const FileOutputs& outputs,
-               const RunSettings& settings, bool quiet);
-
-// The same for several chains run side by side (`outputs` in the chains'
-// order): the files of each chain and one summary over them all.
-int end_of_chains(const ChainsResult& result, CliMonitor& monitor,
-                  const std::vector<std::unique_ptr<FileOutputs>>& outputs,
+// stop and checkpoint lines, the time, the files written (per chain when there
+// are several) and one summary over every chain. Returns the exit code.
+int end_of_chains(const ChainsResult& result, CliMonitor& monitor, const ChainsOfRun& run,
                   const RunSettings& settings, bool quiet);
 
 // Writes the text summary of the main results file of a finished run, with

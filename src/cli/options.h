@@ -12,17 +12,13 @@ namespace tarvek {
 
 // What the command line holds besides RunSettings.
 struct CliOptions {
-    RunSettings settings;
-    bool no_interaction = false;
-    bool no_rj = false;
-    bool no_check_input = false;
+    RunSettings settings;  // every setting of run/setting_rows.h goes straight here
     bool force = false;
     bool quiet = false;
     bool has_seed = false;
     uint32_t seed = 0;
-    int32_t threads = 0;                 // 0: the processors available
-    std::string precision = "extended";  // "extended" or "double"
-    double checkpoint_every = 10;        // minutes between checkpoints; 0: none
+    int32_t threads = 0;           // 0: the processors available
+    double checkpoint_every = 10;  // minutes between checkpoints; 0: none
 };
 
 // The options of `tarvek check`: input files, factors, output names and chain

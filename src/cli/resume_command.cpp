@@ -14,6 +14,7 @@
 #include "run/run_chain.h"
 #include "run/run_chains.h"
 #include "run/run_record.h"
+#include "run/setting_rows.h"
 #include "run/threads.h"
 
 namespace tarvek {
@@ -117,33 +118,16 @@ int resume_command(ResumeOptions& o) {
         }
         std::cout << "Threads: " << settings[0].threads * static_cast<int32_t>(m)
                   << (m > 1 ? " (" + std::to_string(settings[0].threads) + " per chain)" : "")
-                  << (settings[0].precision == Precision::fast ? "\nPrecision: double" : "")
+                  << (settings[0].precision == Precision::fast
+                          ? std::string("\nPrecision: ") + precision_name(settings[0].precision)
+                          : "")
                   << std::endl;
     }
     install_stop_signals();
-    if (m == 1) {
-        CliMonitor monitor(settings[0], true, o.quiet);
-        FileOutputs outputs(settings[0].outdir, settings[0].out_file);
-        ModelState state;
-        MtGenerator generator;
-        const RunResult result = resume_chain(state, from[0], o.checkpoints[0], settings[0],
-                                              generator, monitor, outputs);
-        return end_of_run(result, monitor, outputs, settings[0], o.quiet);
-    }
-    std::vector<std::unique_ptr<FileOutputs>> outputs;
-    std::vector<ChainJob> jobs;
-    for (size_t k = 0; k < m; ++k) {
-        outputs.push_back(std::make_unique<FileOutputs>(settings[k].outdir, settings[k].out_file));
-        jobs.push_back([&settings, &outputs, &from, &o, k](RunMonitor& chain) {
-            MtGenerator generator;
-            ModelState state;
-            return resume_chain(state, from[k], o.checkpoints[k], settings[k], generator, chain,
-                                *outputs[k]);
-        });
-    }
+    ChainsOfRun run = resumed_chains(from, o.checkpoints, settings);
     CliMonitor monitor(settings[0], true, o.quiet);
-    const ChainsResult result = run_chains(jobs, monitor, false);
-    return end_of_chains(result, monitor, outputs, settings[0], o.quiet);
+    const ChainsResult result = run_chains(run.jobs, monitor, false);
+    return end_of_chains(result, monitor, run, settings[0], o.quiet);
 }
 
 }  // namespace tarvek

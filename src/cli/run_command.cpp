@@ -9,6 +9,7 @@
 #include "run/run_chain.h"
 #include "run/run_chains.h"
 #include "run/run_record.h"
+#include "run/setting_rows.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek {
@@ -29,38 +30,22 @@ void print_written_files(const FileOutputs& outputs, const std::string& title = 
     }
 }
 
-// A run of s.chains chains side by side, each with files and a seed of its
-// own (run/chain_seed.h); `s.seed` is the run's seed.
-int run_several_chains(const CliOptions& o, const RunSettings& s) {
-    const int32_t m = s.chains;
-    std::vector<RunSettings> settings;
-    std::vector<std::unique_ptr<FileOutputs>> outputs;
-    for (int32_t k = 1; k <= m; ++k) {
-        settings.push_back(chain_settings(s, k));
-        outputs.push_back(std::make_unique<FileOutputs>(s.outdir, settings.back().out_file));
+// What a run prints before any progress: its seed, its chains and their
+// seeds, its threads and its precision.
+void print_start(const RunSettings& s, const ChainsOfRun& run) {
+    std::cout << "Seed: " << s.seed << '\n';
+    if (s.chains > 1) {
+        std::cout << "Chains: " << s.chains << " (seeds";
+        for (const RunSettings& c : run.settings)
+            std::cout << (&c == &run.settings[0] ? " " : ", ") << c.seed;
+        std::cout << ")\n";
     }
-    if (!o.quiet) {  // before any progress
-        std::cout << "Seed: " << s.seed << "\nChains: " << m << " (seeds";
-        for (const RunSettings& c : settings)
-            std::cout << (&c == &settings[0] ? " " : ", ") << c.seed;
-        std::cout << ")\nThreads: " << s.threads << " (" << settings[0].threads << " per chain)"
-                  << (s.precision == Precision::fast ? "\nPrecision: double" : "") << std::endl;
-    }
-
-    // The overwrite question names the first main results file already there.
-    RunSettings asked = s;
-    bool results_exist = false;
-    for (size_t k = 0; k < outputs.size() && !results_exist; ++k) {
-        results_exist = outputs[k]->exists(ResultFile::main_results);
-        if (results_exist) asked.out_file = settings[k].out_file;
-    }
-    CliMonitor monitor(asked, o.force, o.quiet);
-    std::vector<ChainJob> jobs;
-    for (size_t k = 0; k < settings.size(); ++k)
-        jobs.push_back(new_chain_job(settings[k], *outputs[k]));
-    install_stop_signals();
-    const ChainsResult result = run_chains(jobs, monitor, results_exist);
-    return end_of_chains(result, monitor, outputs, s, o.quiet);
+    std::cout << "Threads: " << s.threads;
+    if (s.chains > 1) std::cout << " (" << run.settings[0].threads << " per chain)";
+    std::cout << (s.precision == Precision::fast
+                      ? std::string("\nPrecision: ") + precision_name(s.precision)
+                      : "")
+              << std::endl;
 }
 
 }  // namespace
@@ -95,80 +80,51 @@ int run_command(CliOptions& o) {
         return exit_usage;
     }
 
-    if (s.chains > 1) {
-        s.seed = o.has_seed ? o.seed : clock_seed();
-        return run_several_chains(o, s);
-    }
-
-    MtGenerator generator;
     s.seed = o.has_seed ? o.seed : clock_seed();
-    seed(generator, s.seed);
-    if (!o.quiet) {  // before any progress
-        std::cout << "Seed: " << s.seed << "\nThreads: " << s.threads
-                  << (s.precision == Precision::fast ? "\nPrecision: double" : "") << std::endl;
-    }
-
-    CliMonitor monitor(s, o.force, o.quiet);
-    FileOutputs outputs(s.outdir, s.out_file);
+    ChainsOfRun run = new_run_chains(s);
+    if (!o.quiet) print_start(s, run);
+    // The overwrite question names the first main results file already there.
+    CliMonitor monitor(run.existing ? *run.existing : s, o.force, o.quiet);
     install_stop_signals();
-    ModelState state;
-    const RunResult result = run_chain(state, s, generator, monitor, outputs);
-    return end_of_run(result, monitor, outputs, s, o.quiet);
+    const ChainsResult result = run_chains(run.jobs, monitor, run.existing.has_value());
+    return end_of_chains(result, monitor, run, s, o.quiet);
 }
 
-int end_of_chains(const ChainsResult& result, CliMonitor& monitor,
-                  const std::vector<std::unique_ptr<FileOutputs>>& outputs, const RunSettings& s,
-                  bool quiet) {
+int end_of_chains(const ChainsResult& result, CliMonitor& monitor, const ChainsOfRun& run,
+                  const RunSettings& s, bool quiet) {
     monitor.finish_line();
+    const bool one = run.outputs.size() == 1;
     const bool ran =
         result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
     if (result.outcome == RunOutcome::stopped) {
         std::cerr << "Stopped: the files hold the rows written so far.\n";
-        std::string checkpoints;
+        std::vector<std::string> checkpoints;
         for (const RunResult& chain : result.chains)
-            if (!chain.checkpoint.empty()) checkpoints += " " + shell_word(chain.checkpoint);
-        if (!checkpoints.empty())
-            std::cerr << "Checkpoints written:" << checkpoints << "\nGo on with: tarvek resume"
-                      << checkpoints << '\n';
+            if (!chain.checkpoint.empty()) checkpoints.push_back(chain.checkpoint);
+        if (one && !checkpoints.empty()) {
+            std::cerr << "Checkpoint written: " << checkpoints[0] << "\nGo on with: tarvek resume "
+                      << shell_word(checkpoints[0]) << '\n';
+        } else if (!checkpoints.empty()) {
+            std::string words;
+            for (const std::string& c : checkpoints) words += " " + shell_word(c);
+            std::cerr << "Checkpoints written:" << words << "\nGo on with: tarvek resume" << words
+                      << '\n';
+        }
     }
     if (ran && !quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
         bool sampled = true;
         std::vector<std::string> results;
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            print_written_files(*outputs[k],
-                                "Files written by chain " + std::to_string(k + 1) + ":");
+        for (size_t k = 0; k < run.outputs.size(); ++k) {
+            print_written_files(
+                *run.outputs[k],
+                one ? "Files written:" : "Files written by chain " + std::to_string(k + 1) + ":");
             sampled = sampled && result.chains[k].sampling_reached;
-            results.push_back(outputs[k]->path(ResultFile::main_results));
+            results.push_back(run.outputs[k]->path(ResultFile::main_results));
         }
         if (result.outcome == RunOutcome::completed && sampled) {
             std::cout << '\n';
             print_text_summary(std::cout, results, s);
-        }
-    }
-    // A reading of the input ended by Ctrl-C exits as a stopped run does.
-    if (result.outcome == RunOutcome::bad_input && stop_signal_received()) return exit_stopped;
-    return exit_code(result.outcome);
-}
-
-int end_of_run(const RunResult& result, CliMonitor& monitor, const FileOutputs& outputs,
-               const RunSettings& s, bool quiet) {
-    monitor.finish_line();
-    const bool ran =
-        result.outcome == RunOutcome::completed || result.outcome == RunOutcome::stopped;
-    if (result.outcome == RunOutcome::stopped) {
-        std::cerr << "Stopped: the files hold the rows written so far.\n";
-        if (!result.checkpoint.empty()) {
-            std::cerr << "Checkpoint written: " << result.checkpoint
-                      << "\nGo on with: tarvek resume " << shell_word(result.checkpoint) << '\n';
-        }
-    }
-    if (ran && !quiet) {
-        std::cout << "Total time: " << monitor.time_text() << '\n';
-        print_written_files(outputs);
-        if (result.outcome == RunOutcome::completed && result.sampling_reached) {
-            std::cout << '\n';
-            print_text_summary(std::cout, outputs.path(ResultFile::main_results), s);
         }
     }
     // A reading of the input ended by Ctrl-C exits as a stopped run does.

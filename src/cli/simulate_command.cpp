@@ -2,6 +2,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -45,6 +46,78 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
 }
 
 namespace {
+// A file the simulation writes.
+struct SimulatedFile {
+    const char* label;  // its line in the report, padded to the paths' column
+    std::string path;
+    // Writes the text of a text file to `out`; empty for the VCF.
+    std::function<void(std::ostream& out)> text;
+    // Writes the VCF to `path`; false with the problem set.
+    std::function<bool(const std::string& path, std::string& problem)> binary;
+};
+
+// The files of a simulation of `o` with `seed` under `base`, writing `data`
+// (filled before they are written) with `generator` (the VCF and GENEPOP files
+// draw individuals from the counts, after the simulation).
+std::vector<SimulatedFile> simulated_files(const SimulateOptions& o, uint32_t seed,
+                                           const std::string& base, const SimulatedData& data,
+                                           MtGenerator& generator) {
+    const SimulationSettings& s = o.settings;
+    std::vector<SimulatedFile> files = {
+        {"Genotype file: ", base + "_genotypes.txt",
+         [&data](std::ostream& out) { write_simulated_genotypes(out, data); }, nullptr},
+        {"Factor file:   ", base + "_factors.txt",
+         [&data](std::ostream& out) { write_simulated_factors(out, data); }, nullptr},
+        {"True values:   ", base + "_truth.json",
+         [&s, &data, seed](std::ostream& out) { write_simulated_truth(out, s, data, seed); },
+         nullptr},
+    };
+    if (o.vcf) {
+        const double missing = o.missing;
+        files.push_back({"VCF:           ", base + ".vcf.gz", nullptr,
+                         [&data, &generator, missing](const std::string& path, std::string& why) {
+                             return write_simulated_vcf(path, data, generator, missing, why);
+                         }});
+        files.push_back({"Popmap:        ", base + "_popmap.txt",
+                         [&data](std::ostream& out) { write_simulated_popmap(out, data); },
+                         nullptr});
+        files.push_back({"Environment:   ", base + "_environment.csv",
+                         [&data](std::ostream& out) { write_simulated_environment(out, data); },
+                         nullptr});
+    }
+    if (o.genepop) {
+        const double missing = o.missing;
+        files.push_back({"GENEPOP file:  ", base + ".gen",
+                         [&data, &generator, missing](std::ostream& out) {
+                             write_simulated_genepop(out, data, generator, missing);
+                         },
+                         nullptr});
+    }
+    return files;
+}
+
+// Writes `file`; false after saying why it could not.
+bool write_simulated_file(const SimulatedFile& file) {
+    if (file.binary) {
+        std::string problem;
+        if (file.binary(file.path, problem)) return true;
+        std::cerr << problem << '\n';
+        return false;
+    }
+    std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        report_could_not_open(file.path, std::strerror(errno));
+        return false;
+    }
+    file.text(out);
+    errno = 0;
+    out.close();
+    if (out) return true;
+    std::cerr << "Could not write file\n"
+              << file.path << ": " << (errno != 0 ? std::strerror(errno) : "write error") << '\n';
+    return false;
+}
+
 bool parse_range(const std::string& text, int32_t& low, int32_t& high) {
     const size_t dash = text.find('-');
     try {
@@ -77,88 +150,26 @@ int simulate_command(SimulateOptions& o) {
     }
     if (!o.outdir.empty() && o.outdir.back() != '/') o.outdir += '/';
     const std::string base = o.outdir + o.prefix;
-    std::vector<std::string> paths = {base + "_genotypes.txt", base + "_factors.txt",
-                                      base + "_truth.json"};
-    if (o.vcf) {
-        paths.insert(paths.end(),
-                     {base + ".vcf.gz", base + "_popmap.txt", base + "_environment.csv"});
-    }
-    if (o.genepop) paths.push_back(base + ".gen");
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        if (!o.force && std::filesystem::exists(path, ec)) {
-            std::cerr << path << " already exists (use --force to replace it).\n";
-            return exit_failure;
-        }
-    }
-
     MtGenerator generator;
     const uint32_t seed_value = o.has_seed ? o.seed : clock_seed();
     seed(generator, seed_value);
-    const SimulatedData data = simulate(s, generator);
 
-    std::ofstream files[3];
-    for (int f = 0; f < 3; ++f) {
-        files[f].open(paths[f], std::ios::binary | std::ios::trunc);
-        if (!files[f]) {
-            report_could_not_open(paths[f], std::strerror(errno));
+    // Every file of the simulation: its label in the report, its path and
+    // what writes it (the VCF is written by htslib, to its path).
+    SimulatedData data;
+    const std::vector<SimulatedFile> files = simulated_files(o, seed_value, base, data, generator);
+    for (const SimulatedFile& file : files) {
+        std::error_code ec;
+        if (!o.force && std::filesystem::exists(file.path, ec)) {
+            std::cerr << file.path << " already exists (use --force to replace it).\n";
             return exit_failure;
         }
     }
-    write_simulated_genotypes(files[0], data);
-    write_simulated_factors(files[1], data);
-    write_simulated_truth(files[2], s, data, seed_value);
-    for (int f = 0; f < 3; ++f) {
-        errno = 0;
-        files[f].close();
-        if (!files[f]) {
-            std::cerr << "Could not write file\n"
-                      << paths[f] << ": " << (errno != 0 ? std::strerror(errno) : "write error")
-                      << '\n';
-            return exit_failure;
-        }
-    }
-    if (o.vcf) {
-        std::string problem;
-        if (!write_simulated_vcf(paths[3], data, generator, o.missing, problem)) {
-            std::cerr << problem << '\n';
-            return exit_failure;
-        }
-        for (int f = 4; f < 6; ++f) {
-            std::ofstream file(paths[f], std::ios::binary | std::ios::trunc);
-            if (!file) {
-                report_could_not_open(paths[f], std::strerror(errno));
-                return exit_failure;
-            }
-            if (f == 4) write_simulated_popmap(file, data);
-            if (f == 5) write_simulated_environment(file, data);
-            file.close();
-            if (!file) {
-                std::cerr << "Could not write file\n" << paths[f] << '\n';
-                return exit_failure;
-            }
-        }
-    }
-    if (o.genepop) {
-        std::ofstream file(paths.back(), std::ios::binary | std::ios::trunc);
-        if (!file) {
-            report_could_not_open(paths.back(), std::strerror(errno));
-            return exit_failure;
-        }
-        write_simulated_genepop(file, data, generator, o.missing);
-        file.close();
-        if (!file) {
-            std::cerr << "Could not write file\n" << paths.back() << '\n';
-            return exit_failure;
-        }
-    }
-    std::cout << "Seed: " << seed_value << "\nGenotype file: " << paths[0]
-              << "\nFactor file:   " << paths[1] << "\nTrue values:   " << paths[2] << '\n';
-    if (o.vcf) {
-        std::cout << "VCF:           " << paths[3] << "\nPopmap:        " << paths[4]
-                  << "\nEnvironment:   " << paths[5] << '\n';
-    }
-    if (o.genepop) std::cout << "GENEPOP file:  " << paths.back() << '\n';
+    data = simulate(s, generator);
+    for (const SimulatedFile& file : files)
+        if (!write_simulated_file(file)) return exit_failure;
+    std::cout << "Seed: " << seed_value << '\n';
+    for (const SimulatedFile& file : files) std::cout << file.label << file.path << '\n';
     return exit_ok;
 }
 

@@ -19,19 +19,19 @@ void write_setting(std::ostream& report, const char* label, int32_t value) {
     write_line(report, label + std::to_string(value));
 }
 
-void write_settings(std::ostream& report, const ModelState& state) {
-    write_setting(report, "Burn in: ", state.burnin);
-    write_setting(report, "Thining interval: ", state.interval);
-    write_setting(report, "Sample size: ", state.nr_out);
-    write_setting(report, "Resulting total number of iterations: ", state.nb_iterations);
-    write_setting(report, "Nb of pilot runs: ", state.nb_pilot);
-    write_setting(report, "Length of each pilot run: ", state.pilot_length);
+void write_settings(std::ostream& report, const ReportSettings& settings, const ModelState& state) {
+    write_setting(report, "Burn in: ", settings.burnin);
+    write_setting(report, "Thining interval: ", settings.interval);
+    write_setting(report, "Sample size: ", settings.nr_out);
+    write_setting(report, "Resulting total number of iterations: ", settings.nb_iterations);
+    write_setting(report, "Nb of pilot runs: ", settings.nb_pilot);
+    write_setting(report, "Length of each pilot run: ", settings.pilot_length);
     write_line(report, "");
     std::string factors = "Factors included: " + std::to_string(state.nb_factors);
     if (state.inter_requested) factors += " and interaction";
     write_line(report, factors);
     write_line(report, "");
-    if (!state.RJcheck) {
+    if (!settings.RJcheck) {
         write_line(report, "Reversible Jump disabled (using only saturated model)");
         write_line(report, "");
     }
@@ -94,10 +94,10 @@ void write_populations_line(std::ostream& report, int32_t nb_pop) {
     write_line(report, "");
 }
 
-void write_check_report(std::ostream& report, const ModelState& state) {
-    write_settings(report, state);
-    write_factors(report, state);
-    write_allele_counts(report, state);
+void write_check_report(CheckReport& report, const ModelState& state) {
+    write_settings(report.out, report.settings, state);
+    write_factors(report.out, state);
+    write_allele_counts(report.out, state);
 }
 
 }  // namespace tarvek

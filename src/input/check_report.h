@@ -19,8 +19,26 @@ void write_loci_line(std::ostream& report, int32_t nb_locus);
 // "There are <n> populations." and an empty line, for each "[populations]" key.
 void write_populations_line(std::ostream& report, int32_t nb_pop);
 
+// The settings of the run that the report shows.
+struct ReportSettings {
+    int32_t nr_out = 0;         // sample size
+    int32_t interval = 0;       // thinning interval
+    int32_t burnin = 0;         // main-phase iterations before sampling
+    int32_t nb_iterations = 0;  // nr_out * interval + burnin
+    int32_t nb_pilot = 0;       // number of pilot runs
+    int32_t pilot_length = 0;   // iterations of each pilot run
+    bool RJcheck = true;        // Reversible Jump box at the start of the run
+};
+
+// An input check report being written: where, and the settings it shows.
+struct CheckReport {
+    std::ostream& out;
+    ReportSettings settings;
+};
+
 // The rest of the report once the factors are normalised: the settings, the
-// Reversible Jump note, the normalised factors and the allele counts.
-void write_check_report(std::ostream& report, const ModelState& state);
+// factors included (of `state`), the Reversible Jump note, the normalised
+// factors and the allele counts.
+void write_check_report(CheckReport& report, const ModelState& state);
 
 }  // namespace tarvek

@@ -40,12 +40,13 @@ bool read_both_files(ModelState& state, std::istream& genotype, const std::strin
 }  // namespace
 
 int32_t read_input(ModelState& state, std::istream& genotype, const std::string& genotype_name,
-                   std::istream* factors, const std::string& factors_name, std::ostream* report,
+                   std::istream* factors, const std::string& factors_name, CheckReport* report,
                    MessageSink& messages) {
     // Nothing of an earlier run may show through a key this run's file lacks.
     release_all(state);
-    if (report) write_report_heading(*report);
-    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, report, messages)) {
+    std::ostream* out = report ? &report->out : nullptr;
+    if (out) write_report_heading(*out);
+    if (!read_both_files(state, genotype, genotype_name, factors, factors_name, out, messages)) {
         release_all(state);
         return 1;
     }

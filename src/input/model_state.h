@@ -32,21 +32,16 @@ struct FreqLocus {
     std::vector<double> allele;  // K frequencies, a probability vector once drawn
 };
 
+// The data read from the input files and the current point of the chain.
+// The run's settings live elsewhere (run/run_settings.h); of them the state
+// holds only what defines its model: the factors and the interaction.
 struct ModelState {
     // Counts.
     int32_t nb_locus = 0;    // number of loci ("[loci]")
     int32_t nb_pop = 0;      // number of populations ("[populations]")
-    int32_t nb_factors = 0;  // number of environmental factors, from the settings
+    int32_t nb_factors = 0;  // number of environmental factors in the model
 
-    // Settings of the run, copied before reading and not changed during it.
-    int32_t nr_out = 0;            // sample size
-    int32_t interval = 0;          // thinning interval
-    int32_t burnin = 0;            // main-phase iterations before sampling
-    int32_t nb_iterations = 0;     // nr_out * interval + burnin
-    int32_t nb_pilot = 0;          // number of pilot runs
-    int32_t pilot_length = 0;      // iterations of each pilot run
     bool inter_requested = false;  // interaction of factors 1 and 2 in the model space
-    bool RJcheck = false;          // Reversible Jump box at the start of the run
 
     // Observed data.
     std::vector<PopData> pop_data;       // nb_pop records, in population-number order

@@ -17,35 +17,24 @@ void reset_counters(ModelState& s) {
     for (double& c : s.acc_theta) c = 0;
 }
 
-namespace {
-bool fast(const RunContext& run) {
-    return run.settings.precision == Precision::fast;
-}
-}  // namespace
-
 void sweep_moves(RunContext& run) {
     update_sigma2(run.state, run.generator);
     update_coefficients(run.state, run.generator);
-    if (fast(run)) {
-        update_theta(run.state, run.fast_kept, run.generator, run.monitor);
-        update_allele_freq(run.state, run.fast_kept, run.generator, run.monitor);
-    } else {
-        update_theta(run.state, run.kept, run.generator, run.monitor);
-        update_allele_freq(run.state, run.kept, run.generator, run.monitor);
-    }
+    std::visit(
+        [&](auto& kept) {
+            update_theta(run.state, kept, run.generator);
+            update_allele_freq(run.state, kept, run.generator);
+        },
+        run.kept);
 }
 
 void start_chain(RunContext& run) {
-    run.kept.threads = run.fast_kept.threads = run.settings.threads;
-    if (fast(run))
-        draw_starting_values(run.state, run.fast_kept, run.generator, run.monitor);
-    else
-        draw_starting_values(run.state, run.kept, run.generator, run.monitor);
+    std::visit([&](auto& kept) { draw_starting_values(run.state, kept, run.generator); }, run.kept);
 }
 
 ext full_log_likelihood(RunContext& run) {
-    if (fast(run)) return log_likelihood(run.state, run.fast_kept, run.monitor);
-    return log_likelihood(run.state, run.kept, run.monitor);
+    return std::visit([&](auto& kept) { return static_cast<ext>(log_likelihood(run.state, kept)); },
+                      run.kept);
 }
 
 }  // namespace tarvek

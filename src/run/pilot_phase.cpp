@@ -87,7 +87,7 @@ bool run_pilot_phase(RunContext& run) {
     RunMonitor& monitor = run.monitor;
     ChainPosition& at = run.position;
     if (at.pilot_run == 0 && at.iteration == 0) {
-        if (s.nb_pilot > 0) {
+        if (settings.nb_pilot > 0) {
             s.mean_alpha_inter = 0;
             for (int32_t k = 0; k < s.nb_factors; ++k) s.mean_alpha[k] = 0;
         }
@@ -99,15 +99,15 @@ bool run_pilot_phase(RunContext& run) {
     bool stopped = false;
     const int64_t total = int64_t{settings.pilot_total} + settings.nb_iterations;
 
-    for (; at.pilot_run < s.nb_pilot && !stopped; ++at.pilot_run, at.iteration = 0) {
-        for (; at.iteration < s.pilot_length; ++at.iteration) {
+    for (; at.pilot_run < settings.nb_pilot && !stopped; ++at.pilot_run, at.iteration = 0) {
+        for (; at.iteration < settings.pilot_length; ++at.iteration) {
             if (stop_here(run)) {
                 stopped = true;
                 break;
             }
             const int32_t i = at.iteration;
             s.iteration = i;
-            const int64_t d = int64_t{at.pilot_run} * s.pilot_length + i;
+            const int64_t d = int64_t{at.pilot_run} * settings.pilot_length + i;
             run_iteration(run, d, total - d - 1, [&] {
                 monitor.process_events();
                 sweep_moves(run);
@@ -123,7 +123,7 @@ bool run_pilot_phase(RunContext& run) {
         }
         if (stopped) break;
         restart_refresh(run.progress, monitor);
-        tune_proposals(s, s.inter_requested, s.pilot_length);
+        tune_proposals(s, s.inter_requested, settings.pilot_length);
         reset_counters(s);
     }
     if (!stopped && stop_here(run)) stopped = true;

@@ -26,19 +26,6 @@ namespace tarvek {
 
 namespace {
 
-void place_proposals(ModelState& s, const RunSettings& r) {
-    s.var_prop_alpha = r.var_prop_alpha;
-    s.var_prop_theta = r.var_prop_theta;
-    s.var_prop_sigma = r.var_prop_sigma;
-    s.var_prop_p = r.var_prop_p;
-    s.mean_alpha_inter = r.mean_alpha;
-    s.var_alpha_inter = r.var_alpha;
-    for (int32_t k = 0; k < s.nb_factors; ++k) {
-        s.mean_alpha[k] = r.mean_alpha;
-        s.var_alpha[k] = r.var_alpha;
-    }
-}
-
 // Writes the lines `write` makes to `file` when it is open, and hands them on.
 template <typename Write>
 void write_rows(RunOutputs& outputs, ResultFile file, Write write) {
@@ -113,7 +100,6 @@ bool restore_run(RunContext& run, const Checkpoint& c, const std::string& name) 
     run.position.sum_sq_alpha.resize(static_cast<size_t>(s.nb_factors), 0.0);
     // The moves carried log_lik forward; the terms are built anew from the state.
     const ext log_lik = s.log_lik;
-    run.kept.threads = run.fast_kept.threads = run.settings.threads;
     full_log_likelihood(run);
     s.log_lik = log_lik;
     for (size_t f = 0; f < every_result_file.size(); ++f)
@@ -215,54 +201,46 @@ std::optional<RunOutcome> read_checked_input(RunContext& run, bool on_disk, cons
     return std::nullopt;
 }
 
-// The run from its input to its end, or from checkpoint `from` (read from
-// `from_path`) to its end; a file that cannot be opened throws. `handed_back`
-// is set once the run has shown its ending and handed the window back.
-RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                     RunOutputs& outputs, RunLock& lock, bool& handed_back, const Checkpoint* from,
-                     const std::string& from_path) {
-    outputs.check_folder();
-    if (!lock_files(lock, outputs, monitor)) return {RunOutcome::busy};
-    // Outputs in memory have no checkpoint on disk to retire.
-    const bool on_disk = !outputs.lock_path().empty();
-    RunContext run{s, {}, {}, r, g, monitor, outputs, {}, {}, {}};
-    start_checkpoints(run);
-    if (const std::optional<RunOutcome> ended = read_checked_input(run, on_disk, from, from_path))
-        return {*ended};
-    if (outputs.write_failure()) return {RunOutcome::write_failed};
-    if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
-
-    if (from) {
-        if (!restore_run(run, *from, from_path)) return {RunOutcome::bad_input};
-    } else {
-        if (monitor.rates_switch()) {
-            write_rate_header(outputs.open(ResultFile::acceptance_rates), s);
-            outputs.end_rows(ResultFile::acceptance_rates);
-        }
-        start_chain(run);
-    }
-
-    start_progress(run.progress, monitor, int64_t{r.pilot_total} + r.nb_iterations);
+// Shows where the run starts and the caption of the time left.
+void start_display(RunContext& run) {
+    const RunSettings& r = run.settings;
+    start_progress(run.progress, run.monitor, int64_t{r.pilot_total} + r.nb_iterations);
     show_start(run);
-    monitor.set_time_caption("Time left:");
-    monitor.enable_plot(false);
+    run.monitor.set_time_caption("Time left:");
+    run.monitor.enable_plot(false);
+}
 
-    if (!from) {
-        if (!monitor.read_proposal_settings(r)) return {RunOutcome::bad_settings};
-        if (const std::string problem = proposal_problem(r); !problem.empty()) {
-            monitor.show_message(problem);
-            return {RunOutcome::bad_settings};
-        }
-        place_proposals(s, r);
-        write_run_record(outputs.open(ResultFile::run_record), r);
-        outputs.close(ResultFile::run_record);
-        if (outputs.write_failure()) return {RunOutcome::write_failed};
+// A new chain up to its first iteration: the acceptance-rate header, the
+// starting values, the proposals of the window's fields (read now, as the
+// window reads them after the starting values) and the run record. The
+// outcome when the run ends here.
+std::optional<RunOutcome> begin_chain(RunContext& run, RunSettings& r) {
+    RunMonitor& monitor = run.monitor;
+    RunOutputs& outputs = run.outputs;
+    if (monitor.rates_switch()) {
+        write_rate_header(outputs.open(ResultFile::acceptance_rates), run.state);
+        outputs.end_rows(ResultFile::acceptance_rates);
     }
-    monitor.run_started();
+    start_chain(run);
+    start_display(run);
+    if (!monitor.read_proposal_settings(r)) return RunOutcome::bad_settings;
+    if (const std::string problem = proposal_problem(r); !problem.empty()) {
+        monitor.show_message(problem);
+        return RunOutcome::bad_settings;
+    }
+    start_proposals(run.state, r);
+    write_run_record(outputs.open(ResultFile::run_record), r);
+    outputs.close(ResultFile::run_record);
+    if (outputs.write_failure()) return RunOutcome::write_failed;
+    return std::nullopt;
+}
 
-    bool main_phase = run.position.main_phase || run_pilot_phase(run);
-    restart_refresh(run.progress, monitor);
-
+// The main phase from where the chain is, when the pilot phase let the run
+// get there (`main_phase`); whether sampling was reached.
+bool run_main_phase(RunContext& run, bool main_phase) {
+    RunMonitor& monitor = run.monitor;
+    RunOutputs& outputs = run.outputs;
+    const RunSettings& r = run.settings;
     if (main_phase && !must_stop(run)) {
         if (!outputs.is_open(ResultFile::main_results)) outputs.open(ResultFile::main_results);
         if (monitor.freq_switch() && !outputs.is_open(ResultFile::allele_frequencies))
@@ -279,41 +257,82 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
         run.position.iteration = t;
         run.position.sampling_reached = sampling_reached;
         if (stop_here(run)) break;
-        s.iteration = t;
+        run.state.iteration = t;
         main_iteration(run, sampling_reached);
     }
+    return sampling_reached;
+}
 
+// The end of a run that got to its phases: the files closed, the total time,
+// a finished run's checkpoints removed (its own, and `from_path` it went on
+// from), the window handed back.
+RunResult finish_run(RunContext& run, bool on_disk, const std::string& from_path,
+                     bool sampling_reached) {
+    RunMonitor& monitor = run.monitor;
     monitor.set_phase_text("");
     monitor.set_time_caption("Total time:");
-    close_all(outputs);
+    close_all(run.outputs);
     // A stop request stays standing until the next run, so this answers for the whole run.
     const bool stopped = monitor.stop_requested();
-    const std::optional<WriteFailure>& failure = outputs.write_failure();
+    const std::optional<WriteFailure>& failure = run.outputs.write_failure();
     const bool failed = failure.has_value();
     if (!stopped && !failed) monitor.set_gauge(100);
     show_total_time(run.progress, monitor);
     if (failed) monitor.show_message(write_failure_text(*failure));
-    // A finished run has no use for its checkpoint, nor for the one it went
-    // on from, whatever that was named.
     if (!stopped && !failed && (on_disk || run.checkpoints.interval_ms > 0)) {
         std::remove(run.checkpoints.path.c_str());
-        if (from) std::remove(from_path.c_str());
+        if (!from_path.empty()) std::remove(from_path.c_str());
     }
     monitor.enable_start();
-    handed_back = true;
     const RunOutcome outcome = failed    ? RunOutcome::write_failed
                                : stopped ? RunOutcome::stopped
                                          : RunOutcome::completed;
     return {outcome, sampling_reached, stopped ? run.checkpoints.written : std::string()};
 }
 
+// The run from its input to its end, or from checkpoint `from` (read from
+// `from_path`) to its end; a file that cannot be opened throws. `handed_back`
+// is set once the run has shown its ending and handed the window back.
+RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
+                     RunOutputs& outputs, RunLock& lock, bool& handed_back, const Checkpoint* from,
+                     const std::string& from_path) {
+    outputs.check_folder();
+    if (!lock_files(lock, outputs, monitor)) return {RunOutcome::busy};
+    // Outputs in memory have no checkpoint on disk to retire.
+    const bool on_disk = !outputs.lock_path().empty();
+    RunContext run{s, kept_terms_for(r.precision, r.threads), r, g, monitor, outputs, {}, {}, {}};
+    start_checkpoints(run);
+    if (const std::optional<RunOutcome> ended = read_checked_input(run, on_disk, from, from_path))
+        return {*ended};
+    if (outputs.write_failure()) return {RunOutcome::write_failed};
+    if (!run_arrays_fit(s, r, monitor)) return {RunOutcome::out_of_memory};
+
+    if (from) {
+        if (!restore_run(run, *from, from_path)) return {RunOutcome::bad_input};
+        start_display(run);
+    } else if (const std::optional<RunOutcome> ended = begin_chain(run, r)) {
+        return {*ended};
+    }
+    monitor.run_started();
+
+    const bool main_phase = run.position.main_phase || run_pilot_phase(run);
+    restart_refresh(run.progress, monitor);
+    const bool sampling_reached = run_main_phase(run, main_phase);
+    handed_back = true;
+    return finish_run(run, on_disk, from ? from_path : std::string(), sampling_reached);
+}
+
 }  // namespace
 
 namespace {
 
-RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                RunOutputs& outputs, const Checkpoint* from, const std::string& from_path) {
+RunResult drive(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& outputs,
+                const Checkpoint* from, const std::string& from_path) {
     release_all(s);
+    // The run's one generator: seeded with the run's seed, or where the
+    // checkpoint left it (restore_run).
+    MtGenerator g;
+    seed(g, r.seed);
     RunResult result{RunOutcome::bad_settings};
     bool handed_back = false;
     // Let go after the files are closed, whichever way the run ends.
@@ -352,14 +371,13 @@ RunResult drive(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monit
 
 }  // namespace
 
-RunResult run_chain(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
-                    RunOutputs& outputs) {
-    return drive(s, r, g, monitor, outputs, nullptr, {});
+RunResult run_chain(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& outputs) {
+    return drive(s, r, monitor, outputs, nullptr, {});
 }
 
 RunResult resume_chain(ModelState& s, const Checkpoint& from, const std::string& from_path,
-                       RunSettings& r, MtGenerator& g, RunMonitor& monitor, RunOutputs& outputs) {
-    return drive(s, r, g, monitor, outputs, &from, from_path);
+                       RunSettings& r, RunMonitor& monitor, RunOutputs& outputs) {
+    return drive(s, r, monitor, outputs, &from, from_path);
 }
 
 }  // namespace tarvek

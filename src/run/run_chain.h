@@ -7,12 +7,11 @@
 #include "run/run_monitor.h"
 #include "run/run_outcome.h"
 #include "run/run_settings.h"
-#include "sampler/mt_generator.h"
 
 namespace tarvek {
 
 // Runs the chain with `settings` (counts, switches and names filled; derived
-// values computed; the seed the generator was given in settings.seed), writing
+// values computed), its random generator seeded with settings.seed, writing
 // its results to `outputs` and talking to the user through `monitor` only.
 // Every message (refused settings, a reading failure, "Could not open file"
 // with the path and the reason) has been shown through the monitor when it
@@ -20,8 +19,8 @@ namespace tarvek {
 // While it runs it holds the lock on the files of `outputs` (run/run_lock.h):
 // when another run holds it, it ends at once as busy. A new run removes the
 // checkpoint of an earlier run of the same names.
-RunResult run_chain(ModelState& state, RunSettings& settings, MtGenerator& generator,
-                    RunMonitor& monitor, RunOutputs& outputs);
+RunResult run_chain(ModelState& state, RunSettings& settings, RunMonitor& monitor,
+                    RunOutputs& outputs);
 
 // Goes on with the run that checkpoint `from` (read from `from_path`) was
 // taken of, as if it had never stopped: `settings` are the run's own (read
@@ -32,7 +31,6 @@ RunResult run_chain(ModelState& state, RunSettings& settings, MtGenerator& gener
 // then and written on. A run that completes removes its checkpoint and the
 // one at `from_path`.
 RunResult resume_chain(ModelState& state, const Checkpoint& from, const std::string& from_path,
-                       RunSettings& settings, MtGenerator& generator, RunMonitor& monitor,
-                       RunOutputs& outputs);
+                       RunSettings& settings, RunMonitor& monitor, RunOutputs& outputs);
 
 }  // namespace tarvek

@@ -1,6 +1,8 @@
 // Everything one run works with, handed to the phases of the run driver.
 #pragma once
 
+#include <variant>
+
 #include <array>
 
 #include "input/model_state.h"
@@ -29,10 +31,22 @@ struct CheckpointClock {
     std::array<uint64_t, every_result_file.size()> content{};  // FNV-1a of those bytes
 };
 
+// The likelihood terms of the chain's state in the run's arithmetic, chosen
+// once when the run starts: the moves take them as they are, and what differs
+// between the arithmetics is said by Arithmetic<Real> (sampler/arithmetic.h).
+using AnyKeptTerms = std::variant<KeptTerms, FastKeptTerms>;
+
+// The kept terms of a run in `precision`, for `threads` threads.
+inline AnyKeptTerms kept_terms_for(Precision precision, int32_t threads) {
+    AnyKeptTerms kept;
+    if (precision == Precision::fast) kept.emplace<FastKeptTerms>();
+    std::visit([threads](auto& k) { k.threads = threads; }, kept);
+    return kept;
+}
+
 struct RunContext {
     ModelState& state;            // the data and the chain
-    KeptTerms kept;               // the likelihood terms of the chain's state, exact arithmetic
-    FastKeptTerms fast_kept;      // the same in double, when settings.precision is fast
+    AnyKeptTerms kept;            // the likelihood terms of the chain's state
     const RunSettings& settings;  // counts, switches and names of the run
     MtGenerator& generator;       // the program's one random generator
     RunMonitor& monitor;          // the window, or what stands in for it

@@ -15,16 +15,9 @@ namespace tarvek {
 
 namespace {
 
-void copy_settings(ModelState& s, const RunSettings& r) {
-    s.nb_factors = r.nb_factors;
-    s.nr_out = r.nr_out;
-    s.interval = r.interval;
-    s.burnin = r.burnin;
-    s.nb_iterations = r.nb_iterations;
-    s.nb_pilot = r.nb_pilot;
-    s.pilot_length = r.pilot_length;
-    s.inter_requested = r.inter_requested;
-    s.RJcheck = r.RJcheck;
+// The settings the input check report shows.
+ReportSettings report_settings(const RunSettings& r) {
+    return {r.nr_out, r.interval, r.burnin, r.nb_iterations, r.nb_pilot, r.pilot_length, r.RJcheck};
 }
 
 // The hash of the genotype text and, when the run has factors, of the factor
@@ -48,10 +41,11 @@ int32_t read_with_report(ModelState& s, const RunSettings& r, RunOutputs& output
                          RunMonitor& monitor, std::istream& genotype,
                          const std::string& genotype_name, std::istream* factors,
                          const std::string& factors_name) {
-    std::ostream* report = r.check_input ? &outputs.open(ResultFile::check_report) : nullptr;
+    std::optional<CheckReport> report;
+    if (r.check_input) report.emplace(outputs.open(ResultFile::check_report), report_settings(r));
     const int32_t result =
         read_input(s, genotype, genotype_name, r.nb_factors > 0 ? factors : nullptr, factors_name,
-                   report, monitor);
+                   report ? &*report : nullptr, monitor);
     if (report) {
         outputs.close(ResultFile::check_report);
         if (result == 0) monitor.show_report(outputs.path(ResultFile::check_report));
@@ -123,7 +117,9 @@ int32_t finish_digest(HashingBuf& buffer, const std::string& name, RunMonitor& m
 int32_t read_input_files(ModelState& s, const RunSettings& r, RunOutputs& outputs,
                          RunMonitor& monitor, uint64_t* digest) {
     release_all(s);
-    copy_settings(s, r);
+    // The model: its factors and whether the interaction is in it.
+    s.nb_factors = r.nb_factors;
+    s.inter_requested = r.inter_requested;
     if (converts(r.source)) return read_converted_input(s, r, outputs, monitor, digest);
     std::ifstream genotype_file(r.genotypes, std::ios::binary);
     if (!genotype_file) throw_could_not_open(r.genotypes);

@@ -1,7 +1,8 @@
 // What a run needs of the window: questions, displays, the live switches and
-// the user's messages. The window implements it through its controls; the
-// command line and the tests implement it from their own state. The sampler
-// sees only its event pump.
+// the user's messages. The window and the command line answer a run through
+// the runner of chains (run/run_chains.h), whose chain monitors forward what
+// the run asks between the chain's thread and theirs; tests implement it from
+// their own state. The sampler knows nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,17 @@
 #include <vector>
 
 #include "input/message_sink.h"
-#include "sampler/event_pump.h"
 
 namespace tarvek {
 
 struct RunSettings;
 
-class RunMonitor : public EventPump, public MessageSink {
+class RunMonitor : public MessageSink {
   public:
+    // Once per iteration (and between the steps of a run's start): where the
+    // window handles its waiting events, and where a chain held by the caller
+    // waits until it is let go. It must not change the model state.
+    virtual void process_events() = 0;
     // "The output file already exists, overwrite ?"; true for Yes.
     virtual bool ask_overwrite() = 0;
     // True once the user has asked the run to stop (reading the input files

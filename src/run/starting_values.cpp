@@ -29,7 +29,7 @@ void draw_allele_freq(ModelState& s, MtGenerator& g) {
 }  // namespace
 
 template <typename Real>
-void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
+void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
     reset_counters(s);
     s.sigma2 = 0.2;
     s.inter_included = s.inter_requested ? 1 : 0;
@@ -43,10 +43,23 @@ void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g
         recompute_mu(s, j);
         s.theta[j] = std::exp(rand_normal(g, s.mu[j], s.sigma2));
     }
-    s.log_lik = log_likelihood(s, kept, pump);
+    s.log_lik = log_likelihood(s, kept);
 }
 
-template void draw_starting_values(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
-template void draw_starting_values(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
+template void draw_starting_values(ModelState&, KeptTermsOf<ext>&, MtGenerator&);
+template void draw_starting_values(ModelState&, KeptTermsOf<double>&, MtGenerator&);
+
+void start_proposals(ModelState& s, const RunSettings& r) {
+    s.var_prop_alpha = r.var_prop_alpha;
+    s.var_prop_theta = r.var_prop_theta;
+    s.var_prop_sigma = r.var_prop_sigma;
+    s.var_prop_p = r.var_prop_p;
+    s.mean_alpha_inter = r.mean_alpha;
+    s.var_alpha_inter = r.var_alpha;
+    for (int32_t k = 0; k < s.nb_factors; ++k) {
+        s.mean_alpha[k] = r.mean_alpha;
+        s.var_alpha[k] = r.var_alpha;
+    }
+}
 
 }  // namespace tarvek

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "input/model_state.h"
-#include "sampler/event_pump.h"
+#include "run/run_settings.h"
 #include "sampler/kept_terms.h"
 #include "sampler/mt_generator.h"
 
@@ -10,5 +10,10 @@ namespace tarvek {
 // Every counter to 0 and every parameter drawn; log_lik computed and `kept`
 // built for the new state, in its arithmetic.
 template <typename Real>
-void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump);
+void draw_starting_values(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g);
+
+// The proposals a new chain starts with, as the settings give them (once the
+// window's fields have been read, after the starting values); the pilot runs
+// then tune them.
+void start_proposals(ModelState& s, const RunSettings& r);
 }  // namespace tarvek

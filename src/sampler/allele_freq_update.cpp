@@ -104,7 +104,7 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
     trial.prior =
         1 * (std::log(trial.new_pb) + std::log(trial.new_pq) - std::log(pb) - std::log(pq));
 
-    if constexpr (std::is_same_v<Real, double>) {
+    if constexpr (Arithmetic<Real>::batched) {
         fast_partials(s, t, i, trial, terms_new);
         return;
     }
@@ -174,7 +174,7 @@ void add_change(ModelState& s, const FreqOutcome& outcome) {
 template <typename Real>
 void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t i, FreqTrial<Real>& trial,
             const Real* terms_new) {
-    if constexpr (std::is_same_v<Real, double>) {
+    if constexpr (Arithmetic<Real>::settles_on_thread) {
         settle(s, t, i, trial, terms_new);
         add_change(s, outcome_of(trial));
     } else {
@@ -207,14 +207,14 @@ bool movable(const ModelState& s, int32_t i) {
 // trials or outcomes take turns. What passes between the threads is kept
 // small, as each cache line of it moves from one core's cache to another's.
 template <typename Real>
-void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump) {
+void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g) {
     const int32_t block = std::min(s.nb_locus, std::max(1, t.loci_per_block));
     // The first block is an eighth of the others: its words are drawn before
     // any evaluation.
     const int32_t lead = std::max(1, block / 8);
     const int32_t blocks = 1 + (std::max(0, s.nb_locus - lead) + block - 1) / block;
     const size_t per_locus = 2 * static_cast<size_t>(s.nb_pop);
-    constexpr bool fast = std::is_same_v<Real, double>;
+    constexpr bool fast = Arithmetic<Real>::settles_on_thread;
     // Loci of one set; the fast arithmetic's threads each reuse the new terms
     // of one of them.
     const size_t side = static_cast<size_t>(std::max(block, t.threads));
@@ -262,7 +262,6 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
                 if (k + 1 < blocks) draw_block(k + 1);
             }
             take_shares(shares, thread, [&](int32_t b) {
-                if (thread == 0) pump.process_events();  // on the window's thread
                 if (!movable(s, first + b)) return;
                 // The fast arithmetic settles a locus on its thread at once,
                 // so each thread reuses its own new terms.
@@ -285,16 +284,15 @@ void update_threaded(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventP
 }  // namespace
 
 template <typename Real>
-void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
+void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
     assert(fits(kept, s));
     if (worth_threads(kept, s.nb_locus, s.nb_pop)) {
-        update_threaded(s, kept, g, pump);
+        update_threaded(s, kept, g);
         return;
     }
     FreqWords words;
     std::vector<Real> terms_new(2 * static_cast<size_t>(s.nb_pop));
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        pump.process_events();
         // A locus with a single allele has nothing to move and takes no words.
         if (!movable(s, i)) continue;
         draw(s, g, i, words);
@@ -304,7 +302,7 @@ void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, 
     }
 }
 
-template void update_allele_freq(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
-template void update_allele_freq(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
+template void update_allele_freq(ModelState&, KeptTermsOf<ext>&, MtGenerator&);
+template void update_allele_freq(ModelState&, KeptTermsOf<double>&, MtGenerator&);
 
 }  // namespace tarvek

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "input/model_state.h"
-#include "sampler/event_pump.h"
 #include "sampler/kept_terms.h"
 #include "sampler/mt_generator.h"
 
@@ -12,5 +11,5 @@ namespace tarvek {
 // several loci are computed at once; the words drawn, the decisions and
 // every value are the same for any number of threads.
 template <typename Real>
-void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump);
+void update_allele_freq(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g);
 }  // namespace tarvek

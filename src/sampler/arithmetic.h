@@ -26,11 +26,21 @@ enum class Precision {
     fast,      // double precision: the same model, much faster
 };
 
+// What differs between the two arithmetics, besides their functions:
+//   batched            the allele terms are evaluated in batches by the vector
+//                      kernel (sampler/ln_rising_batch.h), in the order of their
+//                      counts, and summed in four running sums;
+//   settles_on_thread  a move's trial is decided and kept on the thread that
+//                      evaluated it (its decision reads no log_lik), and log_lik
+//                      takes the changes afterwards in order; otherwise the
+//                      trials are decided in order afterwards, reading log_lik.
 template <typename Real>
 struct Arithmetic;
 
 template <>
 struct Arithmetic<ext> {
+    static constexpr bool batched = false;
+    static constexpr bool settles_on_thread = false;
     static ext ln_factorial_of(int32_t n) { return ln_factorial(n); }
     static ext theta_part(double theta) { return ln_gamma(theta); }
     static ext total_part(int32_t n, double theta) { return ln_gamma(n + static_cast<ext>(theta)); }
@@ -43,6 +53,8 @@ struct Arithmetic<ext> {
 
 template <>
 struct Arithmetic<double> {
+    static constexpr bool batched = true;
+    static constexpr bool settles_on_thread = true;
     static double ln_factorial_of(int32_t n) { return ln_rising_d(1.0, n); }
     static double theta_part(double) { return 0; }
     static double total_part(int32_t n, double theta) { return ln_rising_d(theta, n); }

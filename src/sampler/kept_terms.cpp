@@ -76,7 +76,7 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
 // the counts have changed.
 template <typename Real>
 int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
-    const bool ordered = std::is_same_v<Real, double> &&
+    const bool ordered = Arithmetic<Real>::batched &&
                          t.by_count.size() == static_cast<size_t>(t.alleles_per_pop * s.nb_pop);
     bool same_counts = ordered;
     int32_t max_total = 0;
@@ -96,7 +96,7 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
             }
         }
     }
-    if constexpr (std::is_same_v<Real, double>) {
+    if constexpr (Arithmetic<Real>::batched) {
         if (!same_counts) order_by_count(s, t);
     }
     return max_total;
@@ -143,7 +143,7 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
 }
 
 template <typename Real>
-Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pump) {
+Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t) {
     size_arrays(s, t);
     // Sample sizes up to the largest the memo covers get an entry.
     const size_t memo_size = static_cast<size_t>(copy_counts(s, t)) + 1;
@@ -176,7 +176,6 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pu
         std::vector<Real> terms(static_cast<size_t>(most_alleles));
         for (int32_t i = 0; i < s.nb_locus; ++i) {
             for (int32_t j = 0; j < s.nb_pop; ++j) {
-                if (pump) pump->process_events();
                 acc = pair_terms(i, j, acc, terms.data());
             }
         }
@@ -189,7 +188,6 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pu
         std::vector<Real> terms(static_cast<size_t>(most_alleles));
 #pragma omp for schedule(static)
         for (int32_t i = 0; i < s.nb_locus; ++i) {
-            if (pump && omp_get_thread_num() == 0) pump->process_events();
             for (int32_t j = 0; j < s.nb_pop; ++j) pair_terms(i, j, 0, terms.data());
         }
     }
@@ -203,7 +201,7 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pu
     return acc;
 }
 
-template ext rebuild_kept_terms(const ModelState&, KeptTermsOf<ext>&, EventPump*);
-template double rebuild_kept_terms(const ModelState&, KeptTermsOf<double>&, EventPump*);
+template ext rebuild_kept_terms(const ModelState&, KeptTermsOf<ext>&);
+template double rebuild_kept_terms(const ModelState&, KeptTermsOf<double>&);
 
 }  // namespace tarvek

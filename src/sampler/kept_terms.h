@@ -16,7 +16,6 @@
 
 #include "input/model_state.h"
 #include "sampler/arithmetic.h"
-#include "sampler/event_pump.h"
 #include "sampler/freq_trial.h"
 #include "sampler/likelihood.h"
 
@@ -94,11 +93,9 @@ using FastKeptTerms = KeptTermsOf<double>;
 
 // Builds every kept term from the data and the current parameters of `s`
 // (keeping t.threads) and returns the full log-likelihood, summed locus by
-// locus and, within a locus, population by population. Calls
-// pump->process_events() once per (locus, population) pair when pump is not
-// null (once per locus of the calling thread's share with threads).
+// locus and, within a locus, population by population.
 template <typename Real>
-Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t, EventPump* pump);
+Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t);
 
 // Whether `t` has the shape of the terms of `s` (built for its data).
 template <typename Real>

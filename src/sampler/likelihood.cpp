@@ -60,11 +60,11 @@ ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k) {
 }
 
 template <typename Real>
-Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept, EventPump& pump) {
-    return rebuild_kept_terms(s, kept, &pump);
+Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept) {
+    return rebuild_kept_terms(s, kept);
 }
 
-template ext log_likelihood(const ModelState&, KeptTermsOf<ext>&, EventPump&);
-template double log_likelihood(const ModelState&, KeptTermsOf<double>&, EventPump&);
+template ext log_likelihood(const ModelState&, KeptTermsOf<ext>&);
+template double log_likelihood(const ModelState&, KeptTermsOf<double>&);
 
 }  // namespace tarvek

@@ -9,7 +9,6 @@ namespace tarvek {
 
 template <typename Real>
 struct KeptTermsOf;
-class EventPump;
 
 ext ln_gamma(ext x);          // Lanczos approximation, x > 0
 ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
@@ -18,11 +17,10 @@ ext ln_factorial(int32_t n);  // cached for n <= 100; 0 for n <= 1
 ext pop_term(const ModelState& s, int32_t i, int32_t j);
 ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k);
 
-// The full log-likelihood of all counts, in the arithmetic of `kept`; calls
-// pump.process_events() once per (locus, population) pair. Builds `kept` anew
-// for the current state.
+// The full log-likelihood of all counts, in the arithmetic of `kept`. Builds
+// `kept` anew for the current state.
 template <typename Real>
-Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept, EventPump& pump);
+Real log_likelihood(const ModelState& s, KeptTermsOf<Real>& kept);
 
 #ifdef TARVEK_COUNT_LN_GAMMA
 // Number of ln_gamma calls so far on the calling thread; exists only in the

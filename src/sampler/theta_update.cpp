@@ -27,14 +27,12 @@ struct ThetaTrial {
 // arithmetic's is the sum of its population terms plus the sum of its allele
 // terms.
 template <typename Real>
-Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, EventPump* pump) {
-    if constexpr (std::is_same_v<Real, double>) {
-        if (pump) pump->process_events();
+Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j) {
+    if constexpr (Arithmetic<Real>::batched) {
         return sum_terms(&t.pop_term[pair_index(s, 0, j)], s.nb_locus) + sum_allele_terms(t, j);
     }
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        if (pump) pump->process_events();
         acc = acc + t.pop_term[pair_index(s, i, j)];
         for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
             acc = acc + t.allele_term[allele_slot(t, a, j)];
@@ -46,8 +44,7 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, Ev
 // terms in batches of ln_rising_batch, taken in the order of their counts
 // (a zero count's term is 0), then the population terms.
 double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
-                        int32_t j, double theta, EventPump* pump, double* pop_out,
-                        double* allele_out) {
+                        int32_t j, double theta, double* pop_out, double* allele_out) {
     const int64_t first_rank = j * t.alleles_per_pop;
     const int32_t* order = &t.by_count[first_rank];
     const int32_t* count = &t.count_by_rank[first_rank];
@@ -57,7 +54,6 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
     constexpr int64_t batch = 512;
     double a[batch], value[batch];
     for (int64_t first = zeros; first < t.alleles_per_pop; first += batch) {
-        if (pump) pump->process_events();
         const int64_t n = std::min(batch, t.alleles_per_pop - first);
         for (int64_t r = 0; r < n; ++r) a[r] = theta * t.freq[order[first + r]];
         ln_rising_batch(a, count + first, value, n);
@@ -75,15 +71,14 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
 // (nb_locus) and allele_out (alleles_per_pop).
 template <typename Real>
 Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
-                 double theta, EventPump* pump, Real* pop_out, Real* allele_out) {
+                 double theta, Real* pop_out, Real* allele_out) {
     start_partial(memo);
-    if constexpr (std::is_same_v<Real, double>) {
-        return new_fast_partial(s, t, memo, j, theta, pump, pop_out, allele_out);
+    if constexpr (Arithmetic<Real>::batched) {
+        return new_fast_partial(s, t, memo, j, theta, pop_out, allele_out);
     }
     const Real lg_theta = Arithmetic<Real>::theta_part(theta);
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        if (pump) pump->process_events();
         const Real lg_total = ln_gamma_total(memo, t.total[pair_index(s, i, j)], theta);
         acc = add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, acc, pop_out[i],
                              &allele_out[t.allele_offset[i]]);
@@ -133,7 +128,7 @@ void add_change(ModelState& s, const ThetaTrial<double>& trial) {
 template <typename Real>
 void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& trial,
             const Real* pop_new, const Real* allele_new) {
-    if constexpr (std::is_same_v<Real, double>) {
+    if constexpr (Arithmetic<Real>::settles_on_thread) {
         settle(s, t, j, trial, pop_new, allele_new);
         add_change(s, trial);
     } else {
@@ -153,8 +148,8 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& tr
 // population order; in the exact one, whose decisions read log_lik, in
 // population order afterwards.
 template <typename Real>
-void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump& pump,
-                  int32_t first, int32_t count, std::vector<ThetaTrial<Real>>& trials) {
+void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t first, int32_t count,
+                  std::vector<ThetaTrial<Real>>& trials) {
     Real* pop_new = t.theta_pop_new.data();
     Real* allele_new = t.theta_allele_new.data();
     for (int32_t b = 0; b < count; ++b) {
@@ -167,23 +162,21 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
 #pragma omp parallel num_threads(t.threads)
     {
         const int thread = omp_get_thread_num();
-        EventPump* here = thread == 0 ? &pump : nullptr;  // the window's events stay on its thread
         take_shares(shares, thread, [&](int32_t b) {
             // The fast arithmetic settles a population on its thread at once,
             // so each thread reuses its own new terms, which stay in its cache.
-            const int64_t slot = std::is_same_v<Real, double> ? thread : b;
+            const int64_t slot = Arithmetic<Real>::settles_on_thread ? thread : b;
             Real* pop_out = &pop_new[slot * pops];
             Real* allele_out = &allele_new[slot * alleles];
-            trials[b].old_partial = kept_partial(s, t, first + b, here);
-            trials[b].new_partial =
-                new_partial(s, t, t.memos[static_cast<size_t>(thread)], first + b,
-                            trials[b].proposed, here, pop_out, allele_out);
-            if constexpr (std::is_same_v<Real, double>)
+            trials[b].old_partial = kept_partial(s, t, first + b);
+            trials[b].new_partial = new_partial(s, t, t.memos[static_cast<size_t>(thread)],
+                                                first + b, trials[b].proposed, pop_out, allele_out);
+            if constexpr (Arithmetic<Real>::settles_on_thread)
                 settle(s, t, first + b, trials[b], pop_out, allele_out);
         });
     }
     for (int32_t b = 0; b < count; ++b) {
-        if constexpr (std::is_same_v<Real, double>)
+        if constexpr (Arithmetic<Real>::settles_on_thread)
             add_change(s, trials[b]);
         else
             decide(s, t, first + b, trials[b], &pop_new[b * pops], &allele_new[b * alleles]);
@@ -193,7 +186,7 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, EventPump
 }  // namespace
 
 template <typename Real>
-void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventPump& pump) {
+void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
     assert(fits(kept, s));
     const int32_t block = theta_block(kept, s);
     const int64_t rows = theta_rows(block, kept.threads);
@@ -208,22 +201,22 @@ void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g, EventP
     if (block > 1) {
         std::vector<ThetaTrial<Real>> trials(static_cast<size_t>(block));
         for (int32_t first = 0; first < s.nb_pop; first += block)
-            update_block(s, kept, g, pump, first, std::min(block, s.nb_pop - first), trials);
+            update_block(s, kept, g, first, std::min(block, s.nb_pop - first), trials);
         return;
     }
     ThetaTrial<Real> trial;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        trial.old_partial = kept_partial(s, kept, j, &pump);
+        trial.old_partial = kept_partial(s, kept, j);
         const double step = rand_normal(g, 0.0, s.var_prop_theta);
         trial.proposed = std::exp(step) * s.theta[j];
         trial.new_partial =
-            new_partial(s, kept, kept.memos[0], j, trial.proposed, &pump, pop_new, allele_new);
+            new_partial(s, kept, kept.memos[0], j, trial.proposed, pop_new, allele_new);
         trial.u = uniform_open(g);
         decide(s, kept, j, trial, pop_new, allele_new);
     }
 }
 
-template void update_theta(ModelState&, KeptTermsOf<ext>&, MtGenerator&, EventPump&);
-template void update_theta(ModelState&, KeptTermsOf<double>&, MtGenerator&, EventPump&);
+template void update_theta(ModelState&, KeptTermsOf<ext>&, MtGenerator&);
+template void update_theta(ModelState&, KeptTermsOf<double>&, MtGenerator&);
 
 }  // namespace tarvek

@@ -44,15 +44,16 @@ class FormTest : public ::testing::Test {
               ("app_" + std::string(test->test_suite_name()) + "_" + test->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        seed(generator, 20240611);
         QSettings("tarvek", "tarvek-gui").clear();  // no output folder from an earlier test
         make_window();
     }
 
     // A new window; what the dialogs recorded is forgotten.
     void make_window() {
-        form = std::make_unique<TForm1>(generator, recording_dialogs());
-        form->monitor.calls_per_clock_read = 1;  // every call handles the window's events
+        form = std::make_unique<TForm1>(recording_dialogs());
+        // Every iteration of a chain waits for a round of the window's events,
+        // so that what a test does in a round acts at that point of the run.
+        form->run_hold.lockstep = true;
         form->monitor.events_interval = std::chrono::milliseconds(0);
         messages.clear();  // the Help page's own message, if any
         notes.clear();
@@ -99,7 +100,6 @@ class FormTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
-    MtGenerator generator;
     std::unique_ptr<TForm1> form;
 
     bool answer_yes = true;

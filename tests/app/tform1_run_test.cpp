@@ -276,7 +276,6 @@ TEST_F(RunControl, FixedSeedRepeatsTheRunAndIsRecorded) {
     const std::string first = file_text(dir / "out.fst");
     EXPECT_NE(file_text(dir / "out_run.txt").find("seed: 4294967295\r\n"), std::string::npos);
 
-    seed(generator, 1);  // the window's generator elsewhere: the seed alone decides
     button("start")->click();
     ASSERT_EQ(questions.size(), 1u);  // overwrite the results
     EXPECT_EQ(file_text(dir / "out.fst"), first);

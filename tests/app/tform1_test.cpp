@@ -113,7 +113,7 @@ TEST_F(Controls, HelpPageComesFromTheFirstFolderHoldingHelpRtf) {
     for (const Case& c : cases) {
         help_folders = c.folders;
         messages.clear();
-        TForm1 window(generator, recording_dialogs());
+        TForm1 window(recording_dialogs());
         const QString text = control<QTextEdit>(window, "help_rich")->toPlainText();
         EXPECT_TRUE(text.startsWith(c.starts_with)) << text.left(40).toStdString();
         EXPECT_EQ(c.starts_with.isEmpty(), text.isEmpty());

@@ -49,14 +49,13 @@ TEST_F(WindowMonitorTest, RunWritesWhatARunWithoutWindowWrites) {
     for (const bool window : {false, true}) {
         settings.out_file = window ? "window" : "silent";
         RunSettings run = settings;
-        seed(generator, 77);
+        run.seed = 77;
         ModelState state;
         SilentMonitor silent;
         silent.rates = silent.freq = silent.pilots = true;
         button("start")->setEnabled(false);  // a run is going
         FileOutputs outputs(run.outdir, run.out_file);
-        run_chain(state, run, generator, window ? static_cast<RunMonitor&>(form->monitor) : silent,
-                  outputs);
+        run_chain(state, run, window ? static_cast<RunMonitor&>(form->monitor) : silent, outputs);
         for (const char* suffix : suffixes) {
             const std::string text = file_text(dir / (settings.out_file + suffix));
             EXPECT_FALSE(text.empty()) << suffix;

@@ -33,10 +33,10 @@ TEST(CheckReport, Layout) {
         const char* what;
         ModelState state;
         std::string expected;
+        bool rj = true;
     };
     ModelState rj_off = state_with({{1234, 7}, {0, 5}}, 1);
     rj_off.inter_requested = false;
-    rj_off.RJcheck = false;
     ModelState one_factor = state_with({{3, 1}, {2, 2}}, 1);
     one_factor.nb_factors = 1;
     one_factor.pop_data[0].factor = {-1.0};
@@ -47,7 +47,8 @@ TEST(CheckReport, Layout) {
                           "Reversible Jump disabled (using only saturated model)\r\n\r\n"
                           "Allele counts:\r\n"
                           "Pop. 1 locus 1 : 1234   7 \r\n\r\n"
-                          "Pop. 2 locus 1 :   0   5 \r\n\r\n"},
+                          "Pop. 2 locus 1 :   0   5 \r\n\r\n",
+         false},
         {"no loci: one empty line per population", state_with({{}, {}}, 0),
          settings_lines + "Factors included: 0 and interaction\r\n\r\nAllele counts:\r\n\r\n\r\n"},
         {"one factor", one_factor,
@@ -59,7 +60,9 @@ TEST(CheckReport, Layout) {
     };
     for (const Case& c : cases) {
         std::ostringstream out;
-        write_check_report(out, c.state);
+        CheckReport report{out, testing::default_report_settings()};
+        report.settings.RJcheck = c.rj;
+        write_check_report(report, c.state);
         EXPECT_EQ(out.str(), c.expected) << c.what;
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input/check_report.h"
 #include "input/message_sink.h"
 #include "input/model_state.h"
 
@@ -48,20 +49,18 @@ inline const std::string default_settings_lines =
     "Length of each pilot run: 5000\r\n"
     "\r\n";
 
-// The window's default settings: sample size 10000, interval 20, burn-in
-// 50000, 10 pilot runs of 5000, two factors with the interaction, RJ on.
+// The model of the window's default settings: two factors with the interaction.
 inline ModelState default_state() {
     ModelState s;
     s.nb_factors = 2;
-    s.nr_out = 10000;
-    s.interval = 20;
-    s.burnin = 50000;
-    s.nb_iterations = 250000;
-    s.nb_pilot = 10;
-    s.pilot_length = 5000;
     s.inter_requested = true;
-    s.RJcheck = true;
     return s;
+}
+
+// The window's default settings as the check report shows them: sample size
+// 10000, interval 20, burn-in 50000, 10 pilot runs of 5000, RJ on.
+inline ReportSettings default_report_settings() {
+    return {10000, 20, 50000, 250000, 10, 5000, true};
 }
 
 // Records every message it is shown; says stop once it has been asked

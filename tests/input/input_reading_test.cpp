@@ -67,10 +67,11 @@ Outcome read(const std::string& genotypes, const std::string& factors,
     RecordedMessages recorded;
     std::istringstream g(genotypes);
     std::istringstream f(factors);
-    std::ostringstream report;
+    std::ostringstream out;
+    CheckReport report{out, testing::default_report_settings()};
     const int32_t result =
         read_input(state, g, "alleles.txt", &f, "factors.txt", &report, recorded);
-    return {result, std::move(state), recorded.texts, report.str()};
+    return {result, std::move(state), recorded.texts, out.str()};
 }
 
 // The worked example with line `line` (from 1) replaced by `text`.

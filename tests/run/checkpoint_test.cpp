@@ -95,11 +95,9 @@ class Checkpoints : public ::testing::Test {
 
     RunResult run(PointMonitor& monitor) {
         RunSettings s = settings;
-        MtGenerator generator;
-        seed(generator, s.seed);
         ModelState state;
         FileOutputs outputs(s.outdir, s.out_file);
-        return run_chain(state, s, generator, monitor, outputs);
+        return run_chain(state, s, monitor, outputs);
     }
     RunResult resume(const std::string& path, PointMonitor& monitor, int32_t threads,
                      double minutes = 1) {
@@ -110,10 +108,9 @@ class Checkpoints : public ::testing::Test {
         EXPECT_TRUE(resume_settings(c, path, s, problem)) << problem;
         s.threads = threads;
         s.checkpoint_minutes = minutes;
-        MtGenerator generator;
         ModelState state;
         FileOutputs outputs(s.outdir, s.out_file);
-        return resume_chain(state, c, path, s, generator, monitor, outputs);
+        return resume_chain(state, c, path, s, monitor, outputs);
     }
     // Every file of the output folder, by name.
     Files files() const {

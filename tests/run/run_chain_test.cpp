@@ -71,19 +71,18 @@ class RunChain : public ::testing::Test {
         settings.out_file = "out";
         settings.check_input = false;
         derive_settings(settings);
-        seed(generator, 12345);
+        settings.seed = 12345;
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path out(const std::string& suffix) const { return dir / ("out" + suffix); }
     RunResult run(RunMonitor& monitor) {
         ModelState state;
         FileOutputs outputs(settings.outdir, settings.out_file);
-        return run_chain(state, settings, generator, monitor, outputs);
+        return run_chain(state, settings, monitor, outputs);
     }
 
     fs::path dir;
     RunSettings settings;
-    MtGenerator generator;
 };
 
 TEST_F(RunChain, RowsFallOnTheKeptIterations) {
@@ -160,7 +159,7 @@ TEST_F(RunChain, AcceptanceRateRowsEveryFiftieth) {
 TEST_F(RunChain, SameSeedSameFiles) {
     std::string first, second;
     for (std::string* text : {&first, &second}) {
-        seed(generator, 99);
+        settings.seed = 99;
         StopAtMonitor monitor;
         monitor.freq = true;
         run(monitor);
@@ -235,7 +234,7 @@ TEST_F(RunChain, BadSettingsAreRefusedBeforeAnyFileIsTouched) {
     ModelState state;
     testing::MemoryOutputs outputs;
     outputs.existing.insert(ResultFile::main_results);
-    EXPECT_EQ(run_chain(state, bad, generator, monitor, outputs).outcome, RunOutcome::bad_settings);
+    EXPECT_EQ(run_chain(state, bad, monitor, outputs).outcome, RunOutcome::bad_settings);
     EXPECT_TRUE(outputs.opened.empty());
     EXPECT_TRUE(outputs.exists(ResultFile::main_results));
     EXPECT_EQ(monitor.messages.size(), 1u);
@@ -260,8 +259,7 @@ TEST_F(RunChain, FilesThatCannotBeOpenedEndTheRunWithTheirPath) {
         ModelState state;
         testing::MemoryOutputs outputs;
         outputs.unopenable.insert(file);
-        EXPECT_EQ(run_chain(state, settings, generator, again, outputs).outcome,
-                  RunOutcome::could_not_open);
+        EXPECT_EQ(run_chain(state, settings, again, outputs).outcome, RunOutcome::could_not_open);
         ASSERT_EQ(again.messages.size(), 1u);
         EXPECT_EQ(again.messages[0],
                   "Could not open file\n" + outputs.path(file) + ": refused by the test");
@@ -290,7 +288,7 @@ TEST_F(RunChain, AFullDiskStopsTheRunAndKeepsWholeRows) {
         ModelState state;
         testing::MemoryOutputs outputs;
         outputs.full_after[c.file] = c.hand_ons;
-        const RunResult result = run_chain(state, settings, generator, monitor, outputs);
+        const RunResult result = run_chain(state, settings, monitor, outputs);
         const std::string label = outputs.path(c.file) + " after " + std::to_string(c.hand_ons);
         EXPECT_EQ(result.outcome, RunOutcome::write_failed) << label;
         EXPECT_EQ(monitor.messages,
@@ -348,13 +346,13 @@ TEST_F(RunChain, MemoryExhaustedDuringTheRunEndsItWithTheMessage) {
       public:
         int calls = 0;
         void process_events() override {
-            if (++calls == 200) throw std::bad_alloc();
+            if (++calls == 20) throw std::bad_alloc();
         }
     } monitor;
     monitor.freq = monitor.rates = true;
     ModelState state;
     testing::MemoryOutputs outputs;
-    const RunResult result = run_chain(state, settings, generator, monitor, outputs);
+    const RunResult result = run_chain(state, settings, monitor, outputs);
     EXPECT_EQ(result.outcome, RunOutcome::out_of_memory);
     EXPECT_EQ(monitor.messages,
               std::vector<std::string>{"Not enough memory for the run bad allocation"});
@@ -372,8 +370,7 @@ TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
     ReportMonitor monitor;
     testing::MemoryOutputs outputs;
     ModelState state;
-    EXPECT_EQ(run_chain(state, settings, generator, monitor, outputs).outcome,
-              RunOutcome::completed);
+    EXPECT_EQ(run_chain(state, settings, monitor, outputs).outcome, RunOutcome::completed);
     EXPECT_EQ(monitor.shown, std::vector<std::string>{outputs.path(ResultFile::check_report)});
     EXPECT_EQ(outputs.text(ResultFile::check_report).rfind("Summary of parameters", 0), 0u);
 
@@ -382,8 +379,7 @@ TEST_F(RunChain, TheCheckReportIsShownOnceWhenWhole) {
         << "[loci]=1\n[populations]=1\n[pop]=1\nno locus line\n";
     ReportMonitor failed;
     testing::MemoryOutputs failed_outputs;
-    EXPECT_EQ(run_chain(state, settings, generator, failed, failed_outputs).outcome,
-              RunOutcome::bad_input);
+    EXPECT_EQ(run_chain(state, settings, failed, failed_outputs).outcome, RunOutcome::bad_input);
     EXPECT_TRUE(failed.shown.empty());
     EXPECT_NE(failed_outputs.text(ResultFile::check_report).find("There are 1 loci."),
               std::string::npos);
@@ -393,18 +389,16 @@ TEST_F(RunChain, RowsCaptureInMemoryAsOnDiskWithTheRunRecord) {
     settings.seed = 99;
     settings.nr_out = 20;  // a main phase long enough for the acceptance-rate file
     derive_settings(settings);
-    seed(generator, settings.seed);
     StopAtMonitor monitor;
     monitor.freq = monitor.rates = monitor.pilots = true;
     settings.pilots = settings.acct_rate = settings.allele_freq = true;
     ASSERT_EQ(run(monitor).outcome, RunOutcome::completed);
 
-    seed(generator, settings.seed);
     StopAtMonitor again;
     again.freq = again.rates = again.pilots = true;
     testing::MemoryOutputs outputs;
     ModelState state;
-    ASSERT_EQ(run_chain(state, settings, generator, again, outputs).outcome, RunOutcome::completed);
+    ASSERT_EQ(run_chain(state, settings, again, outputs).outcome, RunOutcome::completed);
     for (ResultFile file :
          {ResultFile::main_results, ResultFile::allele_frequencies, ResultFile::acceptance_rates,
           ResultFile::pilot_report, ResultFile::run_record}) {
@@ -494,14 +488,13 @@ TEST_F(RunChain, FilesAreTheSameForAnyThreadCount) {
                 RunSettings run = settings;
                 run.precision = precision;
                 run.threads = threads;
-                seed(generator, 77);
+                run.seed = 77;
                 StopAtMonitor monitor;
                 monitor.rj = rj;
                 monitor.rates = monitor.freq = monitor.pilots = true;
                 testing::MemoryOutputs outputs;
                 ModelState state;
-                ASSERT_EQ(run_chain(state, run, generator, monitor, outputs).outcome,
-                          RunOutcome::completed);
+                ASSERT_EQ(run_chain(state, run, monitor, outputs).outcome, RunOutcome::completed);
                 for (ResultFile file : every_result_file) {
                     if (threads == 1) {
                         first[file] = outputs.text(file);

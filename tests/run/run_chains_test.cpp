@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "input/model_state.h"
 #include "run/chain_seed.h"
+#include "run/run_chain.h"
+#include "small_run.h"
+#include "support/files.h"
 
 namespace tarvek {
 namespace {
@@ -211,11 +217,12 @@ TEST(RunChains, TheSlowestChainIsShown) {
 }
 
 TEST(RunChains, SlowestChainIsTheLowestGaugeThenTheLastToEnd) {
-    const auto display = [](int gauge, int ended_as) {
+    const auto display = [](int gauge, int ended_as, int phases = 0) {
         ChainDisplay d;
         d.gauge = gauge;
         d.ended = ended_as > 0;
         d.ended_as = ended_as;
+        d.phases = phases;
         return d;
     };
     struct Case {
@@ -225,7 +232,9 @@ TEST(RunChains, SlowestChainIsTheLowestGaugeThenTheLastToEnd) {
     const Case cases[] = {
         {{display(50, 0)}, 0},
         {{display(50, 0), display(20, 0), display(80, 0)}, 1},
-        {{display(20, 0), display(20, 0)}, 0},   // the first of equals
+        {{display(20, 0), display(20, 0)}, 0},  // the first of equals
+        // A long run's gauge stays at 0 while one chain samples and the other is in its burn-in.
+        {{display(0, 0, 3), display(0, 0, 2)}, 1},
         {{display(100, 1), display(90, 0)}, 1},  // running before ended
         {{display(5, 1), display(90, 0)}, 1},    // an ended chain's gauge does not count
         {{display(100, 2), display(100, 3), display(100, 1)}, 1},  // all ended: the last
@@ -274,6 +283,74 @@ TEST(RunChains, AJobThatThrowsStopsTheOthersAndIsThrownAgain) {
     EXPECT_THROW(run_chains({waits, throws}, caller, false), std::runtime_error);
     EXPECT_TRUE(other_stopped);
     EXPECT_EQ(caller.start_enabled, 1);
+}
+
+}  // namespace
+}  // namespace tarvek
+
+namespace tarvek {
+namespace {
+
+// Lines of the file at `path`; 0 when there is none.
+int lines_in(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+// A caller whose user, in the first handling of events after the main results
+// file holds five rows, switches the jump and the allele-frequency rows off.
+class SwitchingMonitor : public SilentMonitor {
+  public:
+    explicit SwitchingMonitor(std::filesystem::path results) : results_(std::move(results)) {
+        freq = true;
+    }
+    void process_events() override {
+        if (lines_in(results_) >= 5) rj = freq = false;
+    }
+
+  private:
+    std::filesystem::path results_;
+};
+
+// The live switches reach a chain on a thread of its own at the iteration at
+// which they reach a chain run on the caller's thread, whose driver reads its
+// monitor directly: in lockstep the files are the same.
+TEST(RunChains, LiveSwitchesActAtTheIterationTheyWouldOnTheCallersThread) {
+    const std::filesystem::path dir = testing::fresh_test_folder("run_chains_");
+    RunSettings settings = testing::small_run_in(dir);
+    settings.outdir = dir.string() + "/";
+    settings.nr_out = 30;
+    settings.interval = 2;
+    settings.check_input = false;
+    settings.allele_freq = true;
+    settings.seed = 41;
+    derive_settings(settings);
+
+    RunSettings direct = settings;
+    direct.out_file = "direct";
+    SwitchingMonitor on_caller(dir / "direct.fst");
+    FileOutputs direct_files(direct.outdir, direct.out_file);
+    ModelState state;
+    ASSERT_EQ(run_chain(state, direct, on_caller, direct_files).outcome, RunOutcome::completed);
+
+    RunSettings threaded = settings;
+    threaded.out_file = "threaded";
+    SwitchingMonitor caller(dir / "threaded.fst");
+    ChainsHold hold;
+    hold.lockstep = true;
+    ChainsOfRun run = new_run_chains(threaded);
+    ASSERT_EQ(run_chains(run.jobs, caller, false, &hold).outcome, RunOutcome::completed);
+
+    for (const char* suffix : {".fst", ".frq"}) {
+        const std::string a = testing::read_file(dir / ("direct" + std::string(suffix)));
+        EXPECT_EQ(testing::read_file(dir / ("threaded" + std::string(suffix))), a) << suffix;
+        EXPECT_FALSE(a.empty()) << suffix;
+    }
+    EXPECT_EQ(lines_in(dir / "direct.frq"), 5);  // the rows before the switch
+    EXPECT_GT(lines_in(dir / "direct.fst"), 5);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

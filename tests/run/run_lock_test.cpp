@@ -54,10 +54,8 @@ TEST(RunLock, ARunOnLockedFilesEndsAtOnceAndTouchesNothing) {
 
     SilentMonitor monitor;
     FileOutputs outputs(settings.outdir, settings.out_file);
-    MtGenerator generator;
-    seed(generator, settings.seed);
     ModelState state;
-    EXPECT_EQ(run_chain(state, settings, generator, monitor, outputs).outcome, RunOutcome::busy);
+    EXPECT_EQ(run_chain(state, settings, monitor, outputs).outcome, RunOutcome::busy);
     ASSERT_FALSE(monitor.messages.empty());
     EXPECT_NE(monitor.messages.back().find("Another run is writing the files"), std::string::npos);
     EXPECT_EQ(testing::read_file(dir / "r.fst"), "earlier rows\n");

@@ -55,9 +55,8 @@ TEST(StartingValues, DrawsEveryParameterInStreamOrderFromTheSaturatedModel) {
         MtGenerator g;
         seed(g, 50);
         const MtGenerator start = g;
-        testing::CountingPump monitor;
         KeptTerms kept;
-        draw_starting_values(s, kept, g, monitor);
+        draw_starting_values(s, kept, g);
 
         EXPECT_EQ(s.model_index, c.model);
         EXPECT_EQ(s.inter_included, c.inter_requested ? 1 : 0);
@@ -66,9 +65,8 @@ TEST(StartingValues, DrawsEveryParameterInStreamOrderFromTheSaturatedModel) {
         EXPECT_EQ(s.acc_theta, std::vector<double>(2, 0.0));
         EXPECT_EQ(s.acc_alpha, std::vector<double>(s.nb_factors, 0.0));
         expect_replayed(s, start);
-        EXPECT_EQ(monitor.events, 2 * 2);
         ModelState again = s;
-        EXPECT_TRUE(testing::same_ext(s.log_lik, log_likelihood(again, kept, monitor)));
+        EXPECT_TRUE(testing::same_ext(s.log_lik, log_likelihood(again, kept)));
     }
 }
 

@@ -8,8 +8,6 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingPump;
-
 // Words: b = 0 (low bit 0), q = 1 (low bit 1), then U, then V = 2^-33. The
 // allele sent towards 0 is absent from the counts, so the step is accepted.
 TEST(AlleleFreqUpdate, WindowIsCutAtZeroAndAtTheSumOfThePair) {
@@ -26,13 +24,12 @@ TEST(AlleleFreqUpdate, WindowIsCutAtZeroAndAtTheSumOfThePair) {
     for (const Case& c : cases) {
         ModelState s = testing::make_state(c.counts, {});
         s.allele_freq[0].allele = {c.pb, c.pq};
-        CountingPump monitor;
         KeptTerms kept;
-        s.log_lik = log_likelihood(s, kept, monitor);
+        s.log_lik = log_likelihood(s, kept);
         MtGenerator g;
         seed(g, 9);
         testing::force_outputs(g, {0u, 1u, c.u_word, 0u});
-        update_allele_freq(s, kept, g, monitor);
+        update_allele_freq(s, kept, g);
         const std::vector<double>& p = s.allele_freq[0].allele;
         EXPECT_EQ(s.acc_p, 1);
         EXPECT_GT(p[0], 0);
@@ -44,21 +41,18 @@ TEST(AlleleFreqUpdate, WindowIsCutAtZeroAndAtTheSumOfThePair) {
 
 TEST(AlleleFreqUpdate, SingleAlleleLocusIsSkippedWithoutWords) {
     ModelState s = testing::make_state({{{7}, {2, 5}}, {{3}, {1, 1}}}, {});
-    CountingPump monitor;
     KeptTerms kept;
-    s.log_lik = log_likelihood(s, kept, monitor);
-    monitor.events = 0;
+    s.log_lik = log_likelihood(s, kept);
     MtGenerator g;
     seed(g, 10);
     MtGenerator only_second = g;
-    update_allele_freq(s, kept, g, monitor);
+    update_allele_freq(s, kept, g);
     EXPECT_EQ(s.allele_freq[0].allele, std::vector<double>{1.0});
-    EXPECT_EQ(monitor.events, 2);
 
     // The same words as a state holding only the two-allele locus.
     ModelState second = testing::make_state({{{2, 5}}, {{1, 1}}}, {});
-    second.log_lik = log_likelihood(second, kept, monitor);
-    update_allele_freq(second, kept, only_second, monitor);
+    second.log_lik = log_likelihood(second, kept);
+    update_allele_freq(second, kept, only_second);
     EXPECT_EQ(testing::words_used(only_second, g), 0);
     EXPECT_EQ(second.allele_freq[0].allele, s.allele_freq[1].allele);
 }

@@ -20,7 +20,6 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingPump;
 using testing::make_state;
 using testing::same_chain;
 
@@ -137,11 +136,11 @@ ModelState data_with_zeros() {
     return s;
 }
 
-void optimised_iteration(ModelState& s, KeptTerms& kept, MtGenerator& g, EventPump& monitor) {
+void optimised_iteration(ModelState& s, KeptTerms& kept, MtGenerator& g) {
     update_sigma2(s, g);
     update_coefficients(s, g);
-    update_theta(s, kept, g, monitor);
-    update_allele_freq(s, kept, g, monitor);
+    update_theta(s, kept, g);
+    update_allele_freq(s, kept, g);
     jump_model(s, g);
 }
 
@@ -159,11 +158,10 @@ TEST(KeptTerms, KernelsAreBitIdenticalToTheLiteralFormulas) {
     MtGenerator g_fast, g_plain;
     seed(g_fast, 2718);
     seed(g_plain, 2718);
-    NoEvents monitor;
     KeptTerms kept;
     KeptTerms unused;  // the literal moves keep no terms
-    draw_starting_values(fast, kept, g_fast, monitor);
-    draw_starting_values(plain, unused, g_plain, monitor);
+    draw_starting_values(fast, kept, g_fast);
+    draw_starting_values(plain, unused, g_plain);
     plain.log_lik = literal_log_likelihood(plain);
     ASSERT_TRUE(same_chain(fast, plain));
 
@@ -177,10 +175,10 @@ TEST(KeptTerms, KernelsAreBitIdenticalToTheLiteralFormulas) {
                 s->var_prop_p = scales[t / 1000][1];
             }
         }
-        optimised_iteration(fast, kept, g_fast, monitor);
+        optimised_iteration(fast, kept, g_fast);
         literal_iteration(plain, g_plain);
         if (t % 700 == 0) {
-            fast.log_lik = log_likelihood(fast, kept, monitor);
+            fast.log_lik = log_likelihood(fast, kept);
             plain.log_lik = literal_log_likelihood(plain);
         }
         ASSERT_TRUE(same_chain(fast, plain)) << "iteration " << t;
@@ -200,13 +198,11 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         std::function<void(ModelState&, MtGenerator&)> move;
         std::function<double(const ModelState&)> accepted;
     };
-    NoEvents monitor;
     KeptTerms kept;
     const std::vector<Case> cases = {
-        {"theta", [&](ModelState& s, MtGenerator& g) { update_theta(s, kept, g, monitor); },
+        {"theta", [&](ModelState& s, MtGenerator& g) { update_theta(s, kept, g); },
          [](const ModelState& s) { return s.acc_theta[0]; }},
-        {"allele_freq",
-         [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g, monitor); },
+        {"allele_freq", [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g); },
          [](const ModelState& s) { return s.acc_p; }},
         {"coefficients", update_coefficients,
          [](const ModelState& s) {
@@ -223,7 +219,7 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
         s.var_alpha = {2.0, 2.0, 0.0};
         MtGenerator g;
         seed(g, 31);
-        draw_starting_values(s, kept, g, monitor);
+        draw_starting_values(s, kept, g);
         int rejected = 0;
         for (int t = 0; t < 400; ++t) {
             const ModelState before = s;

@@ -10,7 +10,6 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingPump;
 using testing::make_state;
 
 TEST(LnFactorial, SmallArgumentsCacheAndLargeArguments) {
@@ -48,14 +47,12 @@ TEST(Likelihood, OneLocusOnePopulationIsTheDirichletMultinomialProbability) {
     ModelState s = make_state({{{3, 5}}}, {});
     s.theta[0] = 2.7;
     s.allele_freq[0].allele = {0.3, 0.7};
-    CountingPump monitor;
     KeptTerms kept;
     const double th = 2.7, p0 = 0.3, p1 = 0.7;
     const double expected = std::lgamma(9.0) - std::lgamma(4.0) - std::lgamma(6.0) +
                             std::lgamma(th) - std::lgamma(8 + th) + std::lgamma(3 + th * p0) -
                             std::lgamma(th * p0) + std::lgamma(5 + th * p1) - std::lgamma(th * p1);
-    EXPECT_NEAR(static_cast<double>(log_likelihood(s, kept, monitor)), expected, 1e-9);
-    EXPECT_EQ(monitor.events, 1);
+    EXPECT_NEAR(static_cast<double>(log_likelihood(s, kept)), expected, 1e-9);
 }
 
 TEST(Likelihood, FullSumIsTheTermsInLocusThenPopulationOrder) {
@@ -71,10 +68,8 @@ TEST(Likelihood, FullSumIsTheTermsInLocusThenPopulationOrder) {
                 expected = expected + allele_term(s, i, j, k);
         }
     }
-    CountingPump monitor;
     KeptTerms kept;
-    EXPECT_TRUE(testing::same_ext(log_likelihood(s, kept, monitor), expected));
-    EXPECT_EQ(monitor.events, 6);
+    EXPECT_TRUE(testing::same_ext(log_likelihood(s, kept), expected));
     // An allele a population does not carry contributes exactly nothing.
     EXPECT_EQ(allele_term(s, 0, 1, 0), 0);
 }
@@ -85,14 +80,13 @@ TEST(Likelihood, APopulationWithNoCopiesCountedAddsNothing) {
     ModelState with_empty = make_state({{{3, 1}, {2, 2}}, {{0, 0}, {1, 3}}}, {});
     ModelState without = make_state({{{3, 1}, {2, 2}}}, {});
     with_empty.theta = {0.8, 2.5};
-    CountingPump monitor;
     KeptTerms kept;
     EXPECT_EQ(pop_term(with_empty, 0, 1), 0);
-    const ext all = log_likelihood(with_empty, kept, monitor);
+    const ext all = log_likelihood(with_empty, kept);
     EXPECT_TRUE(std::isfinite(static_cast<double>(all)));
     without.theta = {0.8};
     KeptTerms kept_without;
-    const ext first = log_likelihood(without, kept_without, monitor);
+    const ext first = log_likelihood(without, kept_without);
     EXPECT_NEAR(
         static_cast<double>(all),
         static_cast<double>(first + pop_term(with_empty, 1, 1) + allele_term(with_empty, 1, 1, 0) +
@@ -102,10 +96,8 @@ TEST(Likelihood, APopulationWithNoCopiesCountedAddsNothing) {
 
 TEST(Likelihood, NoLociGiveZero) {
     ModelState s = make_state({{}, {}}, {});
-    CountingPump monitor;
     KeptTerms kept;
-    EXPECT_EQ(log_likelihood(s, kept, monitor), 0);
-    EXPECT_EQ(monitor.events, 0);
+    EXPECT_EQ(log_likelihood(s, kept), 0);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 namespace tarvek {
 namespace {
 
-using testing::CountingPump;
-
 ModelState three_populations() {
     ModelState s =
         testing::make_state({{{5, 0, 2}, {1, 3}}, {{0, 4, 4}, {2, 2}}, {{1, 1, 6}, {0, 4}}}, {});
@@ -23,29 +21,25 @@ ModelState three_populations() {
 TEST(ThetaUpdate, ZeroScaleAcceptsEveryStepAndKeepsTheta) {
     ModelState s = three_populations();
     s.var_prop_theta = 0;
-    CountingPump monitor;
     KeptTerms kept;
-    s.log_lik = log_likelihood(s, kept, monitor);
+    s.log_lik = log_likelihood(s, kept);
     const ModelState before = s;
     MtGenerator g;
     seed(g, 5);
-    update_theta(s, kept, g, monitor);
+    update_theta(s, kept, g);
     EXPECT_EQ(s.theta, before.theta);
     EXPECT_EQ(s.acc_theta, std::vector<double>(3, 1.0));
 }
 
 TEST(ThetaUpdate, UsesThreeWordsAndTwoEventsPerLocusForEachPopulation) {
     ModelState s = three_populations();
-    CountingPump monitor;
     KeptTerms kept;
-    s.log_lik = log_likelihood(s, kept, monitor);
-    monitor.events = 0;
+    s.log_lik = log_likelihood(s, kept);
     MtGenerator g;
     seed(g, 6);
     const MtGenerator start = g;
-    update_theta(s, kept, g, monitor);
+    update_theta(s, kept, g);
     EXPECT_EQ(testing::words_used(start, g), 3 * 3);
-    EXPECT_EQ(monitor.events, 2 * 2 * 3);
 }
 
 }  // namespace

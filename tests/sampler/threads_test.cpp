@@ -56,16 +56,15 @@ Chain<Real> run_chain_with(int32_t threads, int32_t iterations, int32_t full_sum
     c.kept.least_work = 0;
     c.kept.loci_per_block = 3;  // blocks that end inside the data, and a shorter first one
     seed(c.g, 4242);
-    NoEvents pump;
-    draw_starting_values(c.state, c.kept, c.g, pump);
+    draw_starting_values(c.state, c.kept, c.g);
     for (int32_t t = 0; t < iterations; ++t) {
         update_sigma2(c.state, c.g);
         update_coefficients(c.state, c.g);
-        update_theta(c.state, c.kept, c.g, pump);
-        update_allele_freq(c.state, c.kept, c.g, pump);
+        update_theta(c.state, c.kept, c.g);
+        update_allele_freq(c.state, c.kept, c.g);
         jump_model(c.state, c.g);
         if (full_sum_every > 0 && t % full_sum_every == 0)
-            c.state.log_lik = log_likelihood(c.state, c.kept, pump);
+            c.state.log_lik = log_likelihood(c.state, c.kept);
     }
     return c;
 }
@@ -96,10 +95,9 @@ TEST(Threads, FastMovesAreTheSameForAnyThreadCount) {
 // of the current state evaluated alone.
 TEST(Threads, FastLogLikAndTermsStayWithTheFullSum) {
     Chain<double> c = run_chain_with<double>(2, 3000, 0);
-    NoEvents pump;
     const double carried = static_cast<double>(c.state.log_lik);
     const std::vector<double> pop_kept = c.kept.pop_term, allele_kept = c.kept.allele_term;
-    const double full = log_likelihood(c.state, c.kept, pump);
+    const double full = log_likelihood(c.state, c.kept);
     EXPECT_NEAR(carried, full, 1e-9 * std::abs(full));
     EXPECT_TRUE(same_bits(pop_kept, c.kept.pop_term));
     EXPECT_TRUE(same_bits(allele_kept, c.kept.allele_term));
@@ -114,13 +112,12 @@ TEST(Threads, FastTermsFollowNewCountsOfTheSameShape) {
     for (PopData& pop : other.pop_data)
         for (PopLocus& locus : pop.locus)
             std::reverse(locus.data_allele_count.begin(), locus.data_allele_count.end());
-    NoEvents pump;
-    other.log_lik = log_likelihood(other, c.kept, pump);
+    other.log_lik = log_likelihood(other, c.kept);
     const double accepted_before = other.acc_theta[0];
-    for (int32_t t = 0; t < 50; ++t) update_theta(other, c.kept, c.g, pump);
+    for (int32_t t = 0; t < 50; ++t) update_theta(other, c.kept, c.g);
     EXPECT_GT(other.acc_theta[0], accepted_before);
     const std::vector<double> allele_kept = c.kept.allele_term;
-    log_likelihood(other, c.kept, pump);
+    log_likelihood(other, c.kept);
     EXPECT_TRUE(same_bits(allele_kept, c.kept.allele_term));
 }
 

@@ -24,13 +24,12 @@ TEST(AlleleFreqUpdateStats, FrequenciesKeepTheirDirichletPrior) {
     std::mt19937_64 rng(501);
     MtGenerator g;
     seed(g, 502);
-    NoEvents monitor;
     KeptTerms kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, kept, rng, monitor);
-            update_allele_freq(m, kept, g, monitor);
+            redraw_counts(m, kept, rng);
+            update_allele_freq(m, kept, g);
         },
         checks, 300'000);
     EXPECT_EQ(s.allele_freq[3].allele, std::vector<double>{1.0});

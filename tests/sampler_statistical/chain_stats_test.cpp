@@ -48,16 +48,15 @@ void check_whole_iteration(uint64_t rng_seed, uint32_t generator_seed) {
     std::mt19937_64 rng(rng_seed);
     MtGenerator g;
     seed(g, generator_seed);
-    NoEvents monitor;
     KeptTermsOf<Real> kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, kept, rng, monitor);
+            redraw_counts(m, kept, rng);
             update_sigma2(m, g);
             update_coefficients(m, g);
-            update_theta(m, kept, g, monitor);
-            update_allele_freq(m, kept, g, monitor);
+            update_theta(m, kept, g);
+            update_allele_freq(m, kept, g);
             jump_model(m, g);
         },
         checks, 300'000);

@@ -43,9 +43,8 @@ std::vector<Estimate> posterior_means(uint32_t seed_value, int32_t iterations) {
         {{1.2, -0.3}, {-0.4, 0.9}, {0.8, 0.2}, {-1.5, -0.6}, {0.1, 1.1}}, false);
     MtGenerator g;
     seed(g, seed_value);
-    NoEvents pump;
     KeptTermsOf<Real> kept;
-    draw_starting_values(s, kept, g, pump);
+    draw_starting_values(s, kept, g);
     constexpr int32_t batches = 50;
     const int32_t burn = iterations / 10;
     const int32_t batch_length = (iterations - burn) / batches;
@@ -53,8 +52,8 @@ std::vector<Estimate> posterior_means(uint32_t seed_value, int32_t iterations) {
     for (int32_t t = 0; t < burn + batches * batch_length; ++t) {
         update_sigma2(s, g);
         update_coefficients(s, g);
-        update_theta(s, kept, g, pump);
-        update_allele_freq(s, kept, g, pump);
+        update_theta(s, kept, g);
+        update_allele_freq(s, kept, g);
         jump_model(s, g);
         if (t < burn) continue;
         const std::vector<double> q = quantities(s);

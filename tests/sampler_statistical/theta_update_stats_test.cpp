@@ -28,13 +28,12 @@ TEST(ThetaUpdateStats, LnThetaKeepsItsNormalPrior) {
     std::mt19937_64 rng(401);
     MtGenerator g;
     seed(g, 402);
-    NoEvents monitor;
     KeptTerms kept;
     expect_prior(
         s,
         [&](ModelState& m) {
-            redraw_counts(m, kept, rng, monitor);
-            update_theta(m, kept, g, monitor);
+            redraw_counts(m, kept, rng);
+            update_theta(m, kept, g);
         },
         checks, 200'000);
 }

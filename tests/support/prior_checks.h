@@ -119,7 +119,7 @@ inline void add_freq_checks(std::vector<PriorCheck>& checks, const ModelState& s
 // and frequencies (a Polya urn), keeping each sample size, and recomputes
 // log_lik and the kept terms in full.
 template <typename Real>
-void redraw_counts(ModelState& s, KeptTermsOf<Real>& kept, std::mt19937_64& rng, EventPump& pump) {
+void redraw_counts(ModelState& s, KeptTermsOf<Real>& kept, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -136,7 +136,7 @@ void redraw_counts(ModelState& s, KeptTermsOf<Real>& kept, std::mt19937_64& rng,
             }
         }
     }
-    s.log_lik = log_likelihood(s, kept, pump);
+    s.log_lik = log_likelihood(s, kept);
 }
 
 // Draws ln theta[j] from Normal(mu[j], sigma2): the data of the regression.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "input/model_state.h"
-#include "sampler/event_pump.h"
 #include "sampler/mt_generator.h"
 
 namespace tarvek::testing {
@@ -61,13 +60,6 @@ inline ModelState make_state(const Counts& counts, const std::vector<std::vector
     s.var_prop_p = 0.2;
     return s;
 }
-
-// An event pump that counts its calls.
-class CountingPump : public EventPump {
-  public:
-    int64_t events = 0;
-    void process_events() override { ++events; }
-};
 
 // The word whose tempered output is y (MT19937 tempering is invertible).
 inline uint32_t untemper(uint32_t y) {
