@@ -67,6 +67,7 @@ bool convert_with_progress(const ConvertSettings& source, ConvertedData& data, V
 struct SummarizeOptions {
     std::vector<std::string> files;  // one main results file per chain
     std::string factors;             // factor file: names and number of the factors
+    std::string populations;         // labels of the populations; empty: the run record's
     int32_t nb_factors = -1;         // number of factors; -1 takes the factor file's keys
     bool interaction = false;        // the rows end with a_inter
     bool no_interaction = false;     // the rows have no a_inter

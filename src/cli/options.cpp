@@ -136,6 +136,10 @@ std::string source_problem(const ConvertSettings& s) {
 
 std::string run_source_problem(const RunSettings& s) {
     if (std::string problem = source_problem(s.source); !problem.empty()) return problem;
+    if (converts(s.source) && !s.populations.empty()) {
+        return "--populations goes with --genotypes: the populations of a VCF or GENEPOP file are "
+               "labelled by their popmap or by the file itself";
+    }
     if (converts(s.source) && s.source.environment.empty() && s.nb_factors > 0) {
         return "--nb-factors " + std::to_string(s.nb_factors) +
                " needs the factors of an --environment table (or give --nb-factors 0)";

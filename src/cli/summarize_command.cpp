@@ -3,6 +3,8 @@
 #include "cli/commands.h"
 #include "input/environment_table.h"
 #include "input/factor_names.h"
+#include "input/population_labels.h"
+#include "run/run_labels.h"
 #include "run/run_record.h"
 #include "summary/posterior_summary.h"
 #include "summary/results_reader.h"
@@ -16,6 +18,9 @@ void add_summarize_options(CLI::App& app, SummarizeOptions& o) {
     app.add_option("--factors", o.factors,
                    "The run's factor file: names the factors and, without --nb-factors, gives "
                    "their number (its keys)");
+    app.add_option("--populations", o.populations,
+                   "Labels of the populations: one a line in their order, or the populations "
+                   "map of `tarvek convert` (default: as the run record beside the results says)");
     app.add_option("--nb-factors", o.nb_factors, "Number of factors of the run")
         ->check(CLI::Range(0, max_factors));
     CLI::Option* with = app.add_flag("--interaction", o.interaction,
@@ -72,7 +77,12 @@ int summarize_command(SummarizeOptions& o) {
         std::cerr << "--interaction: the interaction column needs exactly 2 factors\n";
         return exit_usage;
     }
-    std::vector<std::string> names;
+    // What the run's own record (beside the first file) says of it: its
+    // factors and the labels of its populations and factors.
+    RunSettings record;
+    RunLabels labels;
+    const bool recorded = labels_beside(o.files.front(), labels, record);
+    std::vector<std::string> names = labels.factors;
     if (!o.factors.empty()) {
         std::string problem;
         if (!read_factor_names(o.factors, names, problem)) {
@@ -80,12 +90,17 @@ int summarize_command(SummarizeOptions& o) {
             return exit_failure;
         }
     }
+    if (!o.populations.empty()) {
+        std::string problem;
+        if (!read_population_labels(o.populations, labels.populations, problem)) {
+            std::cerr << problem << '\n';
+            return exit_failure;
+        }
+    }
     std::vector<FactorColumns> choices;
-    RunSettings record;
     if (o.nb_factors >= 0) {
         choices = columns_exactly(o.nb_factors, interaction);
-    } else if (read_run_record_beside(o.files.front(), record)) {
-        // The run's own record says how many factors it read.
+    } else if (recorded) {
         choices =
             columns_exactly(record.nb_factors, interaction ? interaction : record.inter_requested);
     } else if (!o.factors.empty()) {
@@ -97,9 +112,14 @@ int summarize_command(SummarizeOptions& o) {
     }
     std::vector<ResultsTable> chains;
     if (!read_chains(o, choices, chains)) return exit_failure;
+    if (!labels.populations.empty() && labels.populations.size() != size_t(chains[0].nb_pop)) {
+        std::cerr << "Note: " << labels.populations.size()
+                  << " population labels, but the results have " << chains[0].nb_pop
+                  << " populations: they are shown by number.\n";
+    }
     SummaryFormat format = SummaryFormat::text;
     parse_summary_format(o.format, format);
-    write_summary(std::cout, summarize_posterior(chains, names), format);
+    write_summary(std::cout, summarize_posterior(chains, names, labels.populations), format);
     return exit_ok;
 }
 
@@ -109,16 +129,7 @@ bool print_text_summary(std::ostream& out, const std::string& results_path, cons
 
 bool print_text_summary(std::ostream& out, const std::vector<std::string>& results_paths,
                         const RunSettings& s) {
-    std::vector<std::string> names;
-    std::string unused;
-    if (s.nb_factors > 0 && converts(s.source)) {
-        // The factors of a run on a VCF or GENEPOP file are the table's columns.
-        if (!s.source.environment.empty()) {
-            names = environment_factor_names(s.source.environment, s.source.factor_columns);
-        }
-    } else if (s.nb_factors > 0) {
-        read_factor_names(s.factors, names, unused);
-    }
+    const RunLabels labels = labels_of_run(s);
     std::vector<ResultsTable> chains(results_paths.size());
     for (size_t i = 0; i < results_paths.size(); ++i) {
         const ResultsRead read =
@@ -133,7 +144,7 @@ bool print_text_summary(std::ostream& out, const std::vector<std::string>& resul
         out << "No summary: " << problem << '\n';
         return false;
     }
-    write_summary_text(out, summarize_posterior(chains, names));
+    write_summary_text(out, summarize_posterior(chains, labels.factors, labels.populations));
     return true;
 }
 

@@ -17,7 +17,7 @@
 namespace tarvek {
 
 // Keeps the one message of a failed reading in a string, and asks the hooks
-// whether to stop.
+// whether to stop. The hooks are copied, so a temporary may be passed.
 class ProblemSink final : public MessageSink {
   public:
     ProblemSink(std::string& problem, const ReadingHooks& hooks)
@@ -27,7 +27,7 @@ class ProblemSink final : public MessageSink {
 
   private:
     std::string& problem_;
-    const ReadingHooks& hooks_;
+    ReadingHooks hooks_;
 };
 
 // A table being read line by line.

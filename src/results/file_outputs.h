@@ -42,8 +42,8 @@ class FileOutputs : public RunOutputs {
     };
     void check(ResultFile file, bool written);
 
-    std::array<Slot, every_result_file.size()> files_;
-    std::array<bool, every_result_file.size()> created_{};
+    std::array<Slot, result_file_kinds> files_;
+    std::array<bool, result_file_kinds> created_{};
 };
 
 }  // namespace tarvek

@@ -16,6 +16,10 @@ const char* result_suffix(ResultFile file) {
             return ".fst";
         case ResultFile::allele_frequencies:
             return ".frq";
+        case ResultFile::populations_map:
+            return "_populations.tsv";
+        case ResultFile::loci_map:
+            return "_loci.tsv";
     }
     return "";
 }

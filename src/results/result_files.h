@@ -14,14 +14,26 @@ enum class ResultFile {
     pilot_report,        // "_prop.txt": the proposals tuned by the pilot runs
     main_results,        // ".fst": one row per kept iteration
     allele_frequencies,  // ".frq": the allele frequencies of every kept iteration
+    // Written whole at the start of a run on a VCF or GENEPOP file, as
+    // `tarvek convert` writes them:
+    populations_map,  // "_populations.tsv": each population's label, samples and calls
+    loci_map,         // "_loci.tsv": where each locus comes from
 };
 
+// The files a run keeps open and writes as it goes (and its checkpoints follow).
 inline constexpr std::array<ResultFile, 6> every_result_file = {
     ResultFile::check_report, ResultFile::run_record,   ResultFile::acceptance_rates,
     ResultFile::pilot_report, ResultFile::main_results, ResultFile::allele_frequencies};
 
+// The maps of a converted source.
+inline constexpr std::array<ResultFile, 2> map_files = {ResultFile::populations_map,
+                                                        ResultFile::loci_map};
+
+// Every kind of file, for arrays indexed by the kind.
+inline constexpr size_t result_file_kinds = every_result_file.size() + map_files.size();
+
 // The file's suffix: "_Verif.txt", "_run.txt", "_AccRte.txt", "_prop.txt",
-// ".fst" or ".frq".
+// ".fst", ".frq", "_populations.tsv" or "_loci.tsv".
 const char* result_suffix(ResultFile file);
 
 // outdir + prefix + suffix; outdir is expected to end with "/".

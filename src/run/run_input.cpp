@@ -8,6 +8,7 @@
 #include "input/converted_text.h"
 #include "input/could_not_open.h"
 #include "input/input_reading.h"
+#include "input/population_labels.h"
 #include "run/file_hash.h"
 #include "run/hashing_buf.h"
 
@@ -53,6 +54,13 @@ int32_t read_with_report(ModelState& s, const RunSettings& r, RunOutputs& output
     return result;
 }
 
+// Writes the whole of `file` with `write`.
+template <typename Write>
+void write_whole(RunOutputs& outputs, ResultFile file, Write write) {
+    write(outputs.open(file));
+    outputs.close(file);
+}
+
 // Converts the run's VCF or GENEPOP file and environment table and reads the
 // genotype and factor text that `tarvek convert` would write.
 int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
@@ -82,6 +90,11 @@ int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& ou
                         " contigs or tags that the header of " + c.vcf +
                         " does not define; they were read as other VCF tools read them.");
     }
+    // The maps back from numbers to labels and sites, as `tarvek convert` writes them.
+    write_whole(outputs, ResultFile::populations_map,
+                [&](std::ostream& out) { write_populations_map(out, data); });
+    write_whole(outputs, ResultFile::loci_map,
+                [&](std::ostream& out) { write_loci_map(out, data); });
     std::stringstream genotype;
     write_genotype_text(genotype, data);
     std::stringstream factors;
@@ -156,10 +169,24 @@ int32_t read_input_files(ModelState& s, const RunSettings& r, RunOutputs& output
 int32_t read_run_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
                        RunMonitor& monitor, uint64_t* digest) {
     const int32_t result = read_input_files(s, r, outputs, monitor, digest);
-    if (result == 0 && s.nb_locus == 0) {
-        monitor.warning("The data set has no loci: the run samples the prior.");
+    if (result != 0) return result;
+    if (s.nb_locus == 0) monitor.warning("The data set has no loci: the run samples the prior.");
+    if (!converts(r.source) && !r.populations.empty()) {
+        std::vector<std::string> labels;
+        std::string problem;
+        if (!read_population_labels(r.populations, labels, problem)) {
+            monitor.show_message(problem);
+            return 1;
+        }
+        if (static_cast<int32_t>(labels.size()) != s.nb_pop) {
+            monitor.show_message(r.populations + ": " + std::to_string(labels.size()) +
+                                 (labels.size() == 1 ? " label" : " labels") +
+                                 ", but the genotype file has " + std::to_string(s.nb_pop) +
+                                 " populations");
+            return 1;
+        }
     }
-    return result;
+    return 0;
 }
 
 std::vector<std::string> input_files(const RunSettings& s) {

@@ -1,5 +1,6 @@
 #include "run/run_record.h"
 
+#include "results/result_files.h"
 #include "run/setting_rows.h"
 
 #include <fstream>
@@ -72,6 +73,10 @@ const std::map<std::string, ValueReader>& record_keys() {
                  s.run_folder = v;
                  return true;
              }},
+            // Where a run on a VCF or GENEPOP file wrote its maps: said for
+            // the reader, found again from the output folder and prefix.
+            {"populations-map", [](const std::string&, RunSettings&) { return true; }},
+            {"loci-map", [](const std::string&, RunSettings&) { return true; }},
         };
         for (const SettingRow<ConvertSettings>& row : source_setting_rows()) {
             k[row.key] = [&row](const std::string& v, RunSettings& s) {
@@ -79,7 +84,7 @@ const std::map<std::string, ValueReader>& record_keys() {
             };
         }
         for (const SettingRow<RunSettings>& row : run_setting_rows()) {
-            if (row.in_record(RunSettings{}))
+            if (row.recorded)
                 k[row.key] = [&row](const std::string& v, RunSettings& s) {
                     return row.read(s, v);
                 };
@@ -118,6 +123,12 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
         if (row.in_record(s.source)) line(row.key, row.text(s.source));
     for (const SettingRow<RunSettings>& row : run_setting_rows())
         if (row.in_record(s)) line(row.key, row.text(s));
+    if (converts(s.source)) {
+        for (const ResultFile map : map_files) {
+            line(map == ResultFile::populations_map ? "populations-map" : "loci-map",
+                 result_path(s.outdir, s.out_file, map));
+        }
+    }
     line("command", equivalent_command(s));
     out << text;
 }

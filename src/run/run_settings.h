@@ -39,9 +39,10 @@ struct RunSettings {
 
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed
-    ConvertSettings source;                 // a VCF or GENEPOP file read instead of `genotypes`
-    std::string outdir;                     // prefix directory of every results file
-    std::string out_file = "output";        // file name prefix of every results file
+    std::string populations;  // labels of the genotype file's populations, as typed; may be empty
+    ConvertSettings source;   // a VCF or GENEPOP file read instead of `genotypes`
+    std::string outdir;       // prefix directory of every results file
+    std::string out_file = "output";  // file name prefix of every results file
     // The folder the run was started in, where its relative names are taken,
     // as a run record read back says; empty: the current folder.
     std::string run_folder;

@@ -108,6 +108,13 @@ std::vector<SettingRow<RunSettings>> make_run_rows() {
     rows.back().in_command = [](const RunSettings& s) {
         return !converts(s.source) && s.nb_factors > 0;
     };
+    rows.push_back(value_row("populations",
+                             "Labels of the genotype file's populations: one a line in their "
+                             "order, or the populations map of `tarvek convert`",
+                             &RunSettings::populations));
+    rows.back().in_command = rows.back().in_record = [](const RunSettings& s) {
+        return !converts(s.source) && !s.populations.empty();
+    };
     rows.push_back(value_row("nb-factors", "Number of environmental factors to read",
                              &RunSettings::nb_factors));
     rows.back().high = max_factors;
@@ -206,6 +213,7 @@ std::vector<SettingRow<RunSettings>> make_run_rows() {
                              &RunSettings::chains));
     rows.back().in_command = [](const RunSettings& s) { return s.chains > 1; };
     rows.back().in_record = [](const RunSettings&) { return false; };
+    rows.back().recorded = false;
     rows.back().checked = false;
     rows.back().low = 1;
     rows.back().high = max_chains;

@@ -47,6 +47,7 @@ struct SettingRow {
     std::function<bool(const Holder&)> in_command;
     // Whether the run record has its line.
     std::function<bool(const Holder&)> in_record;
+    bool recorded = true;                   // a run record may hold it (in_record says when)
     bool checked = true;                    // `tarvek check` takes it too (else `run` only)
     double low = 0, high = 0;               // bounds of a value, when high > low
     std::vector<std::string> choices = {};  // the values allowed, when not empty

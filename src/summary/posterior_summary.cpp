@@ -126,7 +126,8 @@ std::vector<double> coefficient_draws(const ResultsTable& t, int32_t term) {
 }
 
 PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
-                                     const std::vector<std::string>& names) {
+                                     const std::vector<std::string>& names,
+                                     const std::vector<std::string>& populations) {
     PosteriorSummary s;
     const ResultsTable& first = chains[0];
     for (const ResultsTable& t : chains) {
@@ -153,8 +154,11 @@ PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
                            column_chains(chains, [](const auto& t) { return t.sigma2; })));
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const size_t pop = static_cast<size_t>(j);
+        // Labels that do not fit the file's populations name none of them.
+        const std::string label =
+            populations.size() == static_cast<size_t>(s.nb_pop) ? populations[pop] : "";
         s.quantities.push_back(
-            summarize_quantity(column_name({Column::F, j}), "",
+            summarize_quantity(column_name({Column::F, j}), label,
                                column_chains(chains, [pop](const auto& t) { return t.F[pop]; })));
     }
     add_warnings(s);

@@ -37,8 +37,9 @@ struct TermShare {
 // One real quantity. Coefficients are summarised over the rows whose model
 // holds their term; every statistic is NaN when it cannot be computed.
 struct QuantitySummary {
-    std::string name;   // "a0", "alpha_1", "a_inter", "sigma2", "F_1", ...
-    std::string label;  // the term's name for a coefficient, else empty
+    std::string name;  // "a0", "alpha_1", "a_inter", "sigma2", "F_1", ...
+    std::string
+        label;  // the term's name for a coefficient, the population's label for F, else empty
     int64_t draws = 0;  // rows it is summarised over, all chains
     double mean = 0;
     double sd = 0;
@@ -67,9 +68,12 @@ constexpr double ess_limit = 400;
 // else what differs, naming the files.
 std::string chains_problem(const std::vector<ResultsTable>& chains);
 
-// Summarises the chains, which chains_problem accepts.
+// Summarises the chains, which chains_problem accepts. The factors are named
+// by `factor_names`, the populations by `population_labels` (both may be
+// empty; labels of another number of populations than the files' are left out).
 PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
-                                     const std::vector<std::string>& factor_names);
+                                     const std::vector<std::string>& factor_names,
+                                     const std::vector<std::string>& population_labels = {});
 
 // The coefficient of `term` in the rows whose model holds the term.
 std::vector<double> coefficient_draws(const ResultsTable& table, int32_t term);
