@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "run/chain_seed.h"
+
 namespace tarvek {
 
 namespace {
@@ -17,9 +19,22 @@ bool is_program(const QString& path) {
 }  // namespace
 
 QStringList plot_arguments(const QString& outdir, const QString& out_file, const QString& factors,
-                           bool interaction, int nb_factors) {
+                           bool interaction, int nb_factors, int chains) {
     // After "--" a factor file named like an option is still a file name.
-    QStringList arguments{"--", outdir + out_file + ".fst", factors};
+    QStringList arguments{"--"};
+    // Every chain's results; the plotting program takes each argument ending
+    // in .fst for one, so a factor file named so leaves chain 1 alone.
+    if (chains <= 1) {
+        arguments << outdir + out_file + ".fst";
+    } else if (factors.endsWith(".fst")) {
+        arguments << outdir + QString::fromStdString(chain_prefix(out_file.toStdString(), 1)) +
+                         ".fst";
+    } else {
+        for (int k = 1; k <= chains; ++k)
+            arguments << outdir + QString::fromStdString(chain_prefix(out_file.toStdString(), k)) +
+                             ".fst";
+    }
+    arguments << factors;
     if (interaction)
         arguments << "1";
     else if (nb_factors == 2)

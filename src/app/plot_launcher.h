@@ -7,11 +7,12 @@
 namespace tarvek {
 
 // The plotting program's arguments: "--", so that nothing after it is taken
-// for an option, the main results file (outdir + out_file + ".fst"), the
+// for an option, the main results file (outdir + out_file + ".fst"), or with
+// several chains each chain's (outdir + out_file + "_chain<k>.fst"), the
 // factor file as typed, then "1" when the interaction box is checked and
 // enabled, else "0" when there are two factors, else nothing.
 QStringList plot_arguments(const QString& outdir, const QString& out_file, const QString& factors,
-                           bool interaction, int nb_factors);
+                           bool interaction, int nb_factors, int chains = 1);
 
 // Where tarvek-plot is: beside the program (or in the build tree's plot
 // folder beside it), then in the absolute folders of `path_list` (the PATH).

@@ -198,7 +198,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// The files of a run with several chains are chain 1's.
+// The files of a run with several chains are chain 1's first.
 QString TForm1::plotted_prefix() const {
     const std::optional<int32_t> n = whole_number(chains->text());
     if (!n || *n <= 1) return out_file->text();
@@ -206,8 +206,10 @@ QString TForm1::plotted_prefix() const {
 }
 
 QStringList TForm1::plot_parameters() const {
-    return plot_arguments(outdir->text(), plotted_prefix(), factors->text(),
-                          inter->isChecked() && inter->isEnabled(), nb_factors->position());
+    const std::optional<int32_t> n = whole_number(chains->text());
+    return plot_arguments(outdir->text(), out_file->text(), factors->text(),
+                          inter->isChecked() && inter->isEnabled(), nb_factors->position(),
+                          n ? *n : 1);
 }
 
 void TForm1::plotClick() {

@@ -18,9 +18,10 @@ namespace {
 
 // The files this run created, in the order a run writes them, under `title`.
 void print_written_files(const FileOutputs& outputs, const std::string& title = "Files written:") {
-    const ResultFile order[] = {ResultFile::check_report, ResultFile::run_record,
-                                ResultFile::pilot_report, ResultFile::acceptance_rates,
-                                ResultFile::main_results, ResultFile::allele_frequencies};
+    const ResultFile order[] = {ResultFile::check_report,    ResultFile::run_record,
+                                ResultFile::pilot_report,    ResultFile::acceptance_rates,
+                                ResultFile::main_results,    ResultFile::allele_frequencies,
+                                ResultFile::populations_map, ResultFile::loci_map};
     bool any = false;
     for (const ResultFile file : order) {
         if (!outputs.created(file)) continue;

@@ -4,6 +4,7 @@
 #include <QLineSeries>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 
 #include "input/number_format.h"
 #include "summary/sample_stats.h"
@@ -49,15 +50,28 @@ QAreaSeries* hpd_area(const DensityCurve& c, Interval hpd) {
 }  // namespace
 
 void CoefficientPlot::show_coefficient(const QuantitySummary& q, double inclusion,
-                                       const std::vector<double>& draws) {
-    const QString title = QString("%1 (%2): P(in model) = %3")
-                              .arg(QString::fromStdString(q.label), QString::fromStdString(q.name),
-                                   number(inclusion));
+                                       const std::vector<double>& draws,
+                                       const std::vector<std::vector<double>>& chain_draws) {
+    QString title = QString("%1 (%2): P(in model) = %3")
+                        .arg(QString::fromStdString(q.label), QString::fromStdString(q.name),
+                             number(inclusion));
+    const bool several = chain_draws.size() > 1;
+    if (several && std::isfinite(q.rhat)) title += QString(", R-hat %1").arg(q.rhat, 0, 'f', 3);
     const DensityCurve curve = density_curve(draws);
     if (curve.x.empty()) return show_nothing(title, "the term was never in the model");
     reset(title);
-    const double top = *std::max_element(curve.y.begin(), curve.y.end()) * 1.05;
+    double top = *std::max_element(curve.y.begin(), curve.y.end()) * 1.05;
     add_series(hpd_area(curve, q.hpd));
+    for (size_t k = 0; several && k < chain_draws.size(); ++k) {
+        const DensityCurve own = density_curve(chain_draws[k]);
+        if (own.x.empty()) continue;
+        auto* chain_line = new QLineSeries;
+        chain_line->setName(QString("chain %1").arg(k + 1));
+        for (size_t i = 0; i < own.x.size(); ++i) chain_line->append(own.x[i], own.y[i]);
+        chain_line->setPen(QPen(chain_colour(k), 1));
+        add_series(chain_line);
+        top = std::max(top, *std::max_element(own.y.begin(), own.y.end()) * 1.05);
+    }
     auto* line = new QLineSeries;
     line->setName(QString("posterior density (%1 rows)").arg(draws.size()));
     for (size_t i = 0; i < curve.x.size(); ++i) line->append(curve.x[i], curve.y[i]);

@@ -1,5 +1,6 @@
 // The whole figure: a title line, the model probabilities, F per population,
-// one density per coefficient and the traces of the log-likelihood and sigma2.
+// one density per coefficient, F against each factor and the traces of the
+// log-likelihood and sigma2 (each chain in its colour when there are several).
 // The same widget is shown in the window and rendered to a file.
 #pragma once
 
@@ -18,6 +19,7 @@ namespace tarvek {
 class ModelPlot;
 class FPlot;
 class CoefficientPlot;
+class FactorPlot;
 class TracePlot;
 class PlotView;
 
@@ -37,13 +39,16 @@ class FigureWidget : public QWidget {
     void paint_figure(QPainter& painter);
 
   private:
-    void place_coefficients(size_t count);
+    // Places the coefficient plots, then the plots of F against each factor,
+    // then the traces.
+    void place_plots_of(size_t coefficients, size_t factors);
 
     QGridLayout* grid_;
     QLabel* title_;
     ModelPlot* models_;
     FPlot* f_;
     std::vector<CoefficientPlot*> coefficients_;
+    std::vector<FactorPlot*> factor_plots_;
     TracePlot* log_lik_;
     TracePlot* sigma2_;
 };

@@ -1,15 +1,21 @@
 #include "plot/plot_input.h"
 
 #include "input/factor_names.h"
+#include "run/run_labels.h"
+#include "summary/model_terms.h"
 
 namespace tarvek {
 
 std::string plot_usage() {
-    return "Usage: tarvek-plot [--output FILE] [--] RESULTS.fst FACTORS [FLAG]\n"
+    return "Usage: tarvek-plot [--output FILE] [--] RESULTS.fst... [FACTORS [FLAG]]\n"
            "Plots a main results file: model probabilities, coefficient densities, F per\n"
-           "population and traces, refreshed while a run is still writing the file.\n"
-           "  RESULTS.fst     the main results file\n"
-           "  FACTORS         the run's factor file (names the factors)\n"
+           "population and against each factor, and traces, refreshed while a run is\n"
+           "still writing the file. Several chains' files of one run are drawn together,\n"
+           "each chain in its colour, with R-hat.\n"
+           "  RESULTS.fst...  the main results file, or every chain's (each argument\n"
+           "                  ending in .fst before the factor file)\n"
+           "  FACTORS         the run's factor file (names the factors); without it the\n"
+           "                  run record beside the results (<prefix>_run.txt) is read\n"
            "  FLAG            1 or 0: the run had two factors, with or without their\n"
            "                  interaction; leave it out with any other number of factors\n"
            "  --output FILE   write the figure to FILE (.png, .svg or .pdf) and exit\n"
@@ -44,34 +50,85 @@ std::string parse_plot_arguments(const std::vector<std::string>& args, PlotArgum
         }
     }
     if (out.help || out.version) return {};
-    if (positional.size() < 2 || positional.size() > 3) {
-        return "expected the results file, the factor file and an optional flag";
+    // The results files: the first argument, and each following one that
+    // ends in .fst.
+    size_t first_other = positional.empty() ? 0 : 1;
+    while (first_other < positional.size() && positional[first_other].ends_with(".fst"))
+        ++first_other;
+    out.results.assign(positional.begin(), positional.begin() + first_other);
+    const size_t others = positional.size() - first_other;
+    if (out.results.empty() || others > 2) {
+        return "expected the results files, then the factor file and an optional flag";
     }
-    out.results = positional[0];
-    out.factors = positional[1];
-    if (positional.size() == 3) {
-        if (positional[2] != "0" && positional[2] != "1") {
-            return "the flag is 1 (interaction) or 0 (none), not \"" + positional[2] + "\"";
+    if (others >= 1) out.factors = positional[first_other];
+    if (others == 2) {
+        const std::string& flag = positional[first_other + 1];
+        if (flag != "0" && flag != "1") {
+            return "the flag is 1 (interaction) or 0 (none), not \"" + flag + "\"";
         }
-        out.interaction = positional[2] == "1";
+        out.interaction = flag == "1";
     }
     return {};
 }
 
 PlotInput load_plot_input(const PlotArguments& args) {
     PlotInput input;
+    RunSettings record;
+    RunLabels labels;
+    const bool recorded = !args.results.empty() && labels_beside(args.results[0], labels, record);
     std::string factor_problem;
-    const bool named = read_factor_names(args.factors, input.names, factor_problem);
-    const std::vector<FactorColumns> choices =
-        args.interaction ? columns_exactly(2, args.interaction)
-                         : columns_up_to(static_cast<int32_t>(input.names.size()), std::nullopt);
-    input.read = read_results(args.results, choices, input.table);
+    bool named = false;
+    std::vector<FactorColumns> choices;
+    if (!args.factors.empty() || !recorded) {
+        named = read_factor_names(args.factors, input.names, factor_problem);
+        if (args.factors.empty())
+            factor_problem = "no factor file was given and there is no run record beside " +
+                             (args.results.empty() ? std::string("the results") : args.results[0]);
+        choices = args.interaction
+                      ? columns_exactly(2, args.interaction)
+                      : columns_up_to(static_cast<int32_t>(input.names.size()), std::nullopt);
+    } else {
+        // The record says exactly which columns the run wrote.
+        named = true;
+        input.names = labels.factors;
+        choices = columns_exactly(record.nb_factors,
+                                  args.interaction ? args.interaction : record.inter_requested);
+    }
+    input.read = {ResultsProblem::missing, "no results file"};
+    for (const std::string& file : args.results) {
+        ResultsTable table;
+        input.read = read_results(file, choices, table);
+        if (input.read.problem != ResultsProblem::none) break;
+        input.chains.push_back(std::move(table));
+    }
     if (input.read.problem == ResultsProblem::bad_rows && !named) {
         input.read.message += "\n(the factor file could not be read: " + factor_problem + ")";
     }
-    if (input.read.problem == ResultsProblem::none) {
-        input.summary = summarize_posterior({input.table}, input.names);
+    if (input.read.problem != ResultsProblem::none) return input;
+    const std::string differ = chains_problem(input.chains);
+    if (!differ.empty()) {
+        input.read = {ResultsProblem::bad_rows, differ};
+        return input;
     }
+    const ResultsTable& first = input.chains.front();
+    if (recorded) {
+        if (labels.populations.size() == static_cast<size_t>(first.nb_pop))
+            input.populations = labels.populations;
+        RunSettings run = record;
+        if (!args.factors.empty()) {
+            // The factor file given names and counts the factors.
+            run.source = {};
+            run.factors = args.factors;
+        }
+        run.nb_factors = first.factors.nb_factors;
+        input.factor_values = factor_values_of_run(run, first.nb_pop, input.populations);
+    } else if (!args.factors.empty()) {
+        RunSettings run;
+        run.factors = args.factors;
+        run.nb_factors = first.factors.nb_factors;
+        input.factor_values = factor_values_of_run(run, first.nb_pop, {});
+    }
+    input.summary = summarize_posterior(input.chains, input.names, input.populations);
     return input;
 }
 

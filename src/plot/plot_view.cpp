@@ -21,6 +21,14 @@ QString label_format(double min, double max, int ticks) {
 
 }  // namespace
 
+QColor chain_colour(size_t k) {
+    // Distinct for the eye, also in grey print.
+    static const QColor colours[] = {
+        QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
+        QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127)};
+    return colours[k % std::size(colours)];
+}
+
 PlotView::PlotView(QWidget* parent) : QChartView(new QChart, parent) {
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(320, 240);

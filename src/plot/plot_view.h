@@ -9,6 +9,9 @@
 
 namespace tarvek {
 
+// The colour of chain k (from 0) wherever chains are drawn together.
+QColor chain_colour(size_t k);
+
 class PlotView : public QChartView {
     Q_OBJECT
   public:

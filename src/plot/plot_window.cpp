@@ -22,7 +22,10 @@ PlotWindow::PlotWindow(PlotArguments arguments, QWidget* parent)
       status_(new QLabel),
       figure_(new FigureWidget),
       timer_(new QTimer(this)) {
-    setWindowTitle(QString("Tarvek plot: %1").arg(QString::fromStdString(arguments_.results)));
+    QString title = QString("Tarvek plot: %1").arg(QString::fromStdString(arguments_.results[0]));
+    if (arguments_.results.size() > 1)
+        title += QString(" and %1 more chains").arg(arguments_.results.size() - 1);
+    setWindowTitle(title);
     auto* refresh_button = new QPushButton("Refresh (F5)");
     connect(refresh_button, &QPushButton::clicked, this, [this] { refresh(); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
@@ -54,9 +57,7 @@ PlotWindow::PlotWindow(PlotArguments arguments, QWidget* parent)
 }
 
 ResultsProblem PlotWindow::refresh() {
-    const QFileInfo info(QString::fromStdString(arguments_.results));
-    seen_size_ = info.exists() ? info.size() : -1;
-    seen_time_ = info.exists() ? info.lastModified() : QDateTime();
+    seen_ = files_state();
     const PlotInput input = load_plot_input(arguments_);
     const QString when = QDateTime::currentDateTime().toString("HH:mm:ss");
     if (input.read.problem != ResultsProblem::none) {
@@ -71,17 +72,26 @@ ResultsProblem PlotWindow::refresh() {
     figure_->show_input(input);
     pages_->setCurrentIndex(1);
     status_->setText(QString("%1 rows read at %2; refreshed every %3 s while the file grows.")
-                         .arg(input.table.model.size())
+                         .arg(input.summary.rows)
                          .arg(when)
                          .arg(refresh_ms / 1000));
     return ResultsProblem::none;
 }
 
+QString PlotWindow::files_state() const {
+    QString state;
+    for (const std::string& file : arguments_.results) {
+        const QFileInfo info(QString::fromStdString(file));
+        state +=
+            info.exists()
+                ? QString("%1 %2;").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
+                : QString("none;");
+    }
+    return state;
+}
+
 void PlotWindow::refresh_if_changed() {
-    const QFileInfo info(QString::fromStdString(arguments_.results));
-    const qint64 size = info.exists() ? info.size() : -1;
-    const QDateTime time = info.exists() ? info.lastModified() : QDateTime();
-    if (size != seen_size_ || time != seen_time_) refresh();
+    if (files_state() != seen_) refresh();
 }
 
 void PlotWindow::show_message(const QString& text) {

@@ -1,5 +1,5 @@
 // The plotting program's window: the figure of a results file, refreshed on
-// request (the button or F5) and every few seconds when the file has changed,
+// request (the button or F5) and every few seconds when a file has changed,
 // or a message saying why there is nothing to show yet.
 #pragma once
 
@@ -31,6 +31,8 @@ class PlotWindow : public QWidget {
     static constexpr int refresh_ms = 3000;  // how often a change is looked for
 
   private:
+    // The size and time of every results file, to see whether one changed.
+    QString files_state() const;
     void refresh_if_changed();
     void show_message(const QString& text);
 
@@ -41,8 +43,7 @@ class PlotWindow : public QWidget {
     FigureWidget* figure_;
     QTimer* timer_;
     QString message_text_;
-    qint64 seen_size_ = -1;  // size and time of the file when last read
-    QDateTime seen_time_;
+    QString seen_;  // files_state() when last read
 };
 
 }  // namespace tarvek

@@ -3,8 +3,10 @@
 #include <fstream>
 
 #include "input/environment_table.h"
+#include "input/factor_file.h"
 #include "input/factor_names.h"
 #include "input/population_labels.h"
+#include "input/table_lines.h"
 #include "results/result_files.h"
 #include "run/record_paths.h"
 #include "run/run_record.h"
@@ -43,6 +45,41 @@ bool labels_beside(const std::string& results_path, RunLabels& labels, RunSettin
     resolve_record_paths(s, record);
     labels = labels_of_run(s);
     return true;
+}
+
+std::vector<std::vector<double>> factor_values_of_run(const RunSettings& s, int32_t nb_pop,
+                                                      const std::vector<std::string>& populations) {
+    std::vector<std::vector<double>> values;
+    if (s.nb_factors <= 0 || nb_pop <= 0) return values;
+    std::string problem;
+    if (converts(s.source)) {
+        FactorTable table;
+        if (s.source.environment.empty() || populations.size() != static_cast<size_t>(nb_pop) ||
+            !read_environment_file(s.source.environment, populations, s.source.factor_columns,
+                                   table, problem))
+            return values;
+        values = std::move(table.values);
+    } else {
+        std::ifstream in(s.factors, std::ios::binary);
+        if (!in) return values;
+        ModelState state;
+        state.nb_pop = nb_pop;
+        state.nb_factors = s.nb_factors;
+        state.pop_data.resize(static_cast<size_t>(nb_pop));
+        for (PopData& p : state.pop_data) p.factor.resize(static_cast<size_t>(s.nb_factors));
+        std::vector<int32_t> key_lines;
+        ProblemSink sink(problem, {});
+        if (!read_factor_file(state, in, s.factors, key_lines, sink)) return values;
+        values.assign(static_cast<size_t>(s.nb_factors), std::vector<double>(nb_pop));
+        for (int32_t k = 0; k < s.nb_factors; ++k)
+            for (int32_t j = 0; j < nb_pop; ++j)
+                values[static_cast<size_t>(k)][static_cast<size_t>(j)] =
+                    state.pop_data[static_cast<size_t>(j)].factor[static_cast<size_t>(k)];
+    }
+    if (values.size() > static_cast<size_t>(s.nb_factors))
+        values.resize(static_cast<size_t>(s.nb_factors));
+    if (values.size() != static_cast<size_t>(s.nb_factors)) values.clear();
+    return values;
 }
 
 }  // namespace tarvek

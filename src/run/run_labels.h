@@ -30,4 +30,12 @@ RunLabels labels_of_run(const RunSettings& s);
 // settings when there is one (false otherwise).
 bool labels_beside(const std::string& results_path, RunLabels& labels, RunSettings& s);
 
+// The values of the first nb_factors factors of a run of nb_pop populations,
+// [k][j] for factor k and population j, as its factor file or environment
+// table gives them (before they are normalised): the environment table is
+// read in the order of `populations` (the labels of the run's populations
+// map). Empty when they cannot be read.
+std::vector<std::vector<double>> factor_values_of_run(const RunSettings& s, int32_t nb_pop,
+                                                      const std::vector<std::string>& populations);
+
 }  // namespace tarvek

@@ -30,6 +30,11 @@ TEST(PlotLauncher, ArgumentsCarryTheFlagOnlyForTwoFactors) {
             c.expected)
             << c.nb_factors;
     }
+    // A run of several chains is plotted whole.
+    EXPECT_EQ(plot_arguments("/r/", "lake", "f.txt", false, 1, 2),
+              (QStringList{"--", "/r/lake_chain1.fst", "/r/lake_chain2.fst", "f.txt"}));
+    EXPECT_EQ(plot_arguments("/r/", "lake", "odd.fst", false, 1, 2),
+              (QStringList{"--", "/r/lake_chain1.fst", "odd.fst"}));
 }
 
 class FindPlotProgram : public ::testing::Test {

@@ -311,7 +311,7 @@ TEST_F(RunControl, ThreadsAreTakenFromTheirField) {
     EXPECT_EQ(result_rows(), -1);
 }
 
-TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndPlotChainOne) {
+TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndArePlottedTogether) {
     edit("seed")->setText("5");
     edit("threads")->setText("2");
     edit("chains")->setText("2");
@@ -324,7 +324,8 @@ TEST_F(RunControl, SeveralChainsWriteTheirOwnFilesAndPlotChainOne) {
     for (const char* file : {"out_chain1.fst", "out_chain2.fst", "out_chain2_run.txt"})
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
     ASSERT_EQ(plots.size(), 1u);
-    EXPECT_EQ(plots[0], (QStringList{"--", path("out_chain1.fst"), path("factors.txt"), "1"}));
+    EXPECT_EQ(plots[0], (QStringList{"--", path("out_chain1.fst"), path("out_chain2.fst"),
+                                     path("factors.txt"), "1"}));
     EXPECT_EQ(label("seed_label")->text(), "Seed: 5 (2 chains)");
 
     // Chain 1 is the run of one chain with the run's seed and its share of the threads.

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Kills runs with SIGKILL at random moments, as a cluster's scheduler or the
 # out-of-memory killer would:
-#   kill_durability.sh TARVEK DATA
-# Every results file must hold whole rows, but for possibly a partial last
-# line, and summarize must read the main results file. The moments are printed
-# so that a failure can be repeated.
+#   kill_durability.sh TARVEK DATA [SEED]
+# Each run is killed once its main results file holds a random number of rows
+# (waited for, however slow the machine), a random time after that. Every
+# results file must hold whole rows, but for possibly a partial last line,
+# and summarize must read the main results file. The seed of the random
+# choices is printed so that a failure can be repeated.
 set -u
 TARVEK=$(realpath -- "$1")
 DATA=$(realpath -- "$2")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 2
+
+seed=${3:-$(od -An -N2 -tu2 /dev/urandom | tr -d ' ')}
+RANDOM=$seed
+echo "seed $seed (repeat with: kill_durability.sh TARVEK DATA $seed)"
 
 failed=0
 fail() {
@@ -40,22 +46,35 @@ whole_rows() {
     fi
 }
 
+# rows_in FILE: the number of whole rows (lines ending in CR LF) of FILE.
+rows_in() {
+    local n
+    n=$(grep -c $'\r$' "$1" 2>/dev/null)
+    echo "${n:-0}"
+}
+
 for attempt in 1 2 3 4; do
-    delay_ms=$((200 + RANDOM % 1300))
+    rows=$((2 + RANDOM % 200))
+    delay_ms=$((RANDOM % 300))
     prefix=k$attempt
     "$TARVEK" run --genotypes "$DATA/alleles.txt" --factors "$DATA/factors.txt" \
         --sample-size 100000000 --interval 1 --burnin 0 --pilot-runs 1 --pilot-length 20 \
         --seed "$attempt" --prefix "$prefix" --allele-frequencies --acceptance-rates --quiet &
     pid=$!
-    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-    kill -KILL "$pid"
+    # Until the rows are written (or the run has ended on its own, a failure below).
+    while kill -0 "$pid" 2>/dev/null && [ "$(rows_in "$prefix.fst")" -lt "$rows" ]; do
+        sleep 0.02
+    done
+    sleep "$(printf '0.%03d' "$delay_ms")"
+    kill -KILL "$pid" 2>/dev/null || fail "run $attempt ended before it was killed"
     wait "$pid" 2>/dev/null
-    echo "run $attempt killed after $delay_ms ms"
+    delay_ms="$delay_ms ms after $rows rows"
+    echo "run $attempt killed $delay_ms"
     for file in "$prefix.fst" "$prefix.frq" "${prefix}_AccRte.txt"; do
         [ -s "$file" ] || { fail "$file is missing or empty"; continue; }
-        whole_rows "$file" || fail "$file holds a broken row (killed after $delay_ms ms)"
+        whole_rows "$file" || fail "$file holds a broken row (killed $delay_ms)"
     done
     "$TARVEK" summarize "$prefix.fst" --nb-factors 2 --interaction >summary.txt 2>&1 ||
-        fail "summarize could not read $prefix.fst (killed after $delay_ms ms): $(cat summary.txt)"
+        fail "summarize could not read $prefix.fst (killed $delay_ms): $(cat summary.txt)"
 done
 exit "$failed"

@@ -2,13 +2,20 @@
 # Stops runs with SIGTERM (as a scheduler does at its wall time) and kills
 # them with SIGKILL at random moments, resumes them from their checkpoints,
 # and compares every file with that of the same run never interrupted:
-#   resume_after_signals.sh TARVEK DATA
-# The moments are printed so that a failure can be repeated.
+#   resume_after_signals.sh TARVEK DATA [SEED]
+# A moment is a point of the run, waited for however slow the machine: its
+# first checkpoint written (the pilot runs or the burn-in), or a random number
+# of rows of results. The seed of the random choices is printed so that a
+# failure can be repeated.
 set -u
 TARVEK=$(realpath -- "$1")
 DATA=$(realpath -- "$2")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+seed=${3:-$(od -An -N2 -tu2 /dev/urandom | tr -d ' ')}
+RANDOM=$seed
+echo "seed $seed (repeat with: resume_after_signals.sh TARVEK DATA $seed)"
 
 failed=0
 fail() {
@@ -26,8 +33,19 @@ run_in() {
         --seed 11 --prefix r --allele-frequencies --acceptance-rates --pilot-report --quiet "$@") &
 }
 
-sleep_ms() {
-    sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"
+# wait_for PID FILE ROWS: until FILE holds ROWS lines (with ROWS 0: until it
+# exists), or the process has ended.
+wait_for() {
+    local pid=$1 file=$2 rows=$3 n
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$rows" -eq 0 ]; then
+            [ -e "$file" ] && return 0
+        else
+            n=$(wc -l <"$file" 2>/dev/null)
+            [ "${n:-0}" -ge "$rows" ] && return 0
+        fi
+        sleep 0.02
+    done
 }
 
 # same_files A B: the folders hold the same files, byte for byte, but for
@@ -46,18 +64,11 @@ same_files() {
     done
 }
 
-# The signals fall within the time the reference run took, so that they
-# interrupt the runs however fast this machine is.
-declare -A took_ms
-now_ms() {
-    echo $(($(date +%s%N) / 1000000))
-}
 for precision in extended double; do
-    start=$(now_ms)
     run_in "$tmp/reference-$precision" --precision "$precision"
     wait $! || fail "the reference run in $precision precision failed"
-    took_ms[$precision]=$(($(now_ms) - start))
 done
+# The run writes 60000 / 5 = 12000 rows; the signals come before 9000.
 
 attempt=0
 interrupted=0
@@ -65,16 +76,22 @@ for precision in extended double; do
     for signal in TERM KILL TERM-TWICE; do
         attempt=$((attempt + 1))
         folder=$tmp/run$attempt
-        # From 100 ms (after the handlers are set) to 80% of the reference run.
-        span=$((took_ms[$precision] * 4 / 5 - 100))
-        delay_ms=$((100 + RANDOM % (span > 1 ? span : 1)))
+        # One run in three at its first checkpoint, the others at a row.
+        rows=0
+        [ $((RANDOM % 3)) -eq 0 ] || rows=$((1 + RANDOM % 9000))
         run_in "$folder" --precision "$precision" --threads 1 --checkpoint-every 0.004
         pid=$!
-        sleep_ms "$delay_ms"
+        if [ "$rows" -eq 0 ]; then
+            wait_for "$pid" "$folder/r.ckpt" 0
+            moment="at its first checkpoint"
+        else
+            wait_for "$pid" "$folder/r.fst" "$rows"
+            moment="at row $rows"
+        fi
         kill "-${signal%-TWICE}" "$pid" 2>/dev/null
         wait "$pid"
         code=$?
-        what="$signal in $precision precision after $delay_ms ms"
+        what="$signal in $precision precision $moment"
         echo "run $attempt: $what (exit $code)"
         if [ "$code" -eq 0 ]; then
             echo "  (the run ended before the signal: nothing to resume)"
@@ -89,7 +106,8 @@ for precision in extended double; do
             # The resumed run is stopped again and resumed once more.
             (cd "$folder" && exec "$TARVEK" resume r.ckpt --threads 2 --quiet) &
             pid=$!
-            sleep_ms $((100 + RANDOM % 400))
+            before=$(wc -l <"$folder/r.fst" 2>/dev/null)
+            wait_for "$pid" "$folder/r.fst" $((${before:-0} + 1 + RANDOM % 1000))
             kill -TERM "$pid" 2>/dev/null
             if wait "$pid"; then
                 echo "  (the resumed run ended before its signal)"

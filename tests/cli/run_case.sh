@@ -21,26 +21,23 @@ trim() {  # trim TEXT: TEXT without leading and trailing blanks
     printf '%s' "$s"
 }
 
-# Find the row: NAME | EXIT | FRAGMENT | COMMAND (the command may itself hold "|").
+# Find the row: NAME | EXIT | FRAGMENT | COMMAND (the command may itself hold "|"). One
+# grep, not a loop of subshells over the whole table: every case runs this.
+rows=$(grep -E "^[[:space:]]*${case_name}[[:space:]]*\|" "$table")
 found=0
-while IFS= read -r line || [ -n "$line" ]; do
-    line=${line%$'\r'}
-    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
-    name=$(trim "${line%%|*}")
-    [ "$name" = "$case_name" ] || continue
-    found=$((found + 1))
-    rest=${line#*|}
-    expected=$(trim "${rest%%|*}")
-    rest=${rest#*|}
-    fragment=$(trim "${rest%%|*}")
-    command=$(trim "${rest#*|}")
-    if [ "$rest" = "${rest#*|}" ] || [ -z "$command" ] || ! [[ $expected =~ ^[0-9]+$ ]]; then
-        echo "$table: the row $case_name needs NAME | EXIT | FRAGMENT | COMMAND" >&2
-        exit 2
-    fi
-done <"$table"
+[ -z "$rows" ] || found=$(printf '%s\n' "$rows" | grep -c .)
 if [ "$found" -ne 1 ]; then
     echo "$table: $found rows named $case_name, expected 1" >&2
+    exit 2
+fi
+line=${rows%$'\r'}
+rest=${line#*|}
+expected=$(trim "${rest%%|*}")
+rest=${rest#*|}
+fragment=$(trim "${rest%%|*}")
+command=$(trim "${rest#*|}")
+if [ "$rest" = "${rest#*|}" ] || [ -z "$command" ] || ! [[ $expected =~ ^[0-9]+$ ]]; then
+    echo "$table: the row $case_name needs NAME | EXIT | FRAGMENT | COMMAND" >&2
     exit 2
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folders of src/ include only from the folders below them, so the data
 # flows one way: input -> sampler -> results (writers) -> run, and results ->
-# summary (reading results back); the simulator sits on the sampler. The core
+# summary (reading results back); the simulator sits on the sampler; the
+# programs (cli, app, plot) sit on top. The core
 # folders include no Qt. Prints every include that breaks this and fails.
 #   check_includes.sh SRC_DIR
 set -u
@@ -17,7 +18,7 @@ declare -A allowed=(
     [simulate]="input sampler results simulate"
     [cli]="input sampler results run summary simulate cli"
     [app]="input sampler results run summary simulate app"
-    [plot]="input sampler results summary plot"
+    [plot]="input sampler results run summary plot"
 )
 core="input sampler results run summary simulate"
 
@@ -27,7 +28,8 @@ for folder in "${!allowed[@]}"; do
     [ -d "$src/$folder" ] || continue
     while IFS=: read -r file line text; do
         checked=$((checked + 1))
-        included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$text")
+        # The name between the quotes, without a process per include.
+        [[ $text =~ \"([^\"]+)\" ]] && included=${BASH_REMATCH[1]} || included=$text
         target=${included%%/*}
         if [ "$target" = "$included" ] || [[ " ${allowed[$folder]} " != *" $target "* ]]; then
             echo "${file#$src/}:$line: $folder may not include \"$included\"" >&2
