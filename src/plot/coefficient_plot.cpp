@@ -60,7 +60,7 @@ void CoefficientPlot::show_coefficient(const QuantitySummary& q, double inclusio
     if (draws.empty()) return show_nothing(title, "the term was never in the model");
     // A density of a handful of draws would show their spacing, not the posterior.
     if (static_cast<int64_t>(draws.size()) < min_interval_rows) {
-        return show_nothing(title, QString("only %1 rows include the term, fewer than %2: "
+        return show_nothing(title, QString("only %1 rows include the term, fewer than %2:<br>"
                                            "no density or interval (mean %3)")
                                        .arg(draws.size())
                                        .arg(min_interval_rows)

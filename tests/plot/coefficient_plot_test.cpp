@@ -26,7 +26,7 @@ TEST(CoefficientPlot, NoDensityFromFewerThan50Rows) {
         plot.show_coefficient(q, 0.01, draws);
         const std::string title = plot.chart()->title().toStdString();
         EXPECT_EQ(plot.chart()->series().empty(), !c.density) << c.rows;
-        EXPECT_EQ(title.find("fewer than 50: no density") != std::string::npos, !c.density)
+        EXPECT_EQ(title.find("fewer than 50:<br>no density") != std::string::npos, !c.density)
             << title;
         if (!c.density) {
             EXPECT_NE(title.find("only 49 rows"), std::string::npos) << title;

@@ -92,14 +92,13 @@ TEST(PosteriorSummary, ThinCoefficientsHaveNoInterval) {
         const char* name;
         int64_t draws;
         bool interval;
-    } cases[] = {{"alpha_1", 50, true}, {"alpha_2", 49, false}, {"a_inter", 0, false},
-                 {"a0", 70, true}};
+    } cases[] = {
+        {"alpha_1", 50, true}, {"alpha_2", 49, false}, {"a_inter", 0, false}, {"a0", 70, true}};
     for (const auto& c : cases) {
         const QuantitySummary& q = quantity(s, c.name);
         EXPECT_EQ(q.draws, c.draws) << c.name;
         EXPECT_EQ(std::isfinite(q.hpd.low) && std::isfinite(q.hpd.high), c.interval) << c.name;
-        EXPECT_EQ(q.note, c.interval ? "" : "fewer than 50 rows include it: no interval")
-            << c.name;
+        EXPECT_EQ(q.note, c.interval ? "" : "fewer than 50 rows include it: no interval") << c.name;
     }
     // The mean still rests on the 49 rows: 10 x the row numbers 0 ... 48.
     EXPECT_DOUBLE_EQ(quantity(s, "alpha_2").mean, 240);
