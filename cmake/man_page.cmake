@@ -5,6 +5,7 @@
 #   NAME      the one-line description of the NAME section
 #   OUTPUT    the page to write, ending in .1.gz
 #   COMMANDS  (optional) commands whose own --help goes into a COMMANDS section
+#   EXTRA     (optional) a help2man include file with more sections (EXAMPLES, SEE ALSO)
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(out_dir "${OUTPUT}" DIRECTORY)
@@ -27,16 +28,12 @@ if(COMMANDS)
         string(APPEND include_text ".SS \"${program_name} ${command}\"\n.nf\n${help}.fi\n")
     endforeach()
 endif()
-# Each page points to the other two.
-set(see_also "")
-foreach(other tarvek tarvek-gui tarvek-plot)
-    get_filename_component(program_name "${PROGRAM}" NAME)
-    if(NOT other STREQUAL program_name)
-        list(APPEND see_also "\\fB${other}\\fR(1)")
-    endif()
-endforeach()
-list(JOIN see_also ", " see_also)
-string(APPEND include_text "[SEE ALSO]\n${see_also}\n")
+# The examples and the pointers to the other pages and to the guides, kept by
+# hand in cmake/man/<program>.h2m.
+if(EXTRA)
+    file(READ "${EXTRA}" extra_text)
+    string(APPEND include_text "${extra_text}")
+endif()
 file(WRITE "${include_file}" "${include_text}")
 
 execute_process(

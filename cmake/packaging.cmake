@@ -28,12 +28,13 @@ if(TARVEK_MAN_PAGES AND HELP2MAN)
     set(man_pages "")
     function(tarvek_man_page target description)
         set(page ${man_dir}/${target}.1.gz)
+        set(extra ${PROJECT_SOURCE_DIR}/cmake/man/${target}.h2m)
         add_custom_command(
             OUTPUT ${page}
             COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${target}>
                     "-DNAME=${description}" -DOUTPUT=${page} "-DCOMMANDS=${ARGN}"
-                    -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
-            DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                    -DEXTRA=${extra} -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+            DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake ${extra}
             COMMENT "Manual page of ${target}"
             VERBATIM)
         set(man_pages ${man_pages} ${page} PARENT_SCOPE)

@@ -63,6 +63,10 @@ int cli_main(int argc, char** argv) {
     CLI::App* run = app.add_subcommand("run", "Run a complete analysis and write its results");
     add_input_options(*run, run_options);
     add_run_options(*run, run_options);
+    run->footer(
+        "The model, its priors and how to read the results: docs/model.md (installed in\n"
+        "/usr/share/doc/tarvek/docs/). The results files' columns: docs/results.md and\n"
+        "docs/file-formats.md.");
 
     SimulateOptions simulate_options;
     CLI::App* simulate = app.add_subcommand(

@@ -57,6 +57,15 @@ void CoefficientPlot::show_coefficient(const QuantitySummary& q, double inclusio
                              number(inclusion));
     const bool several = chain_draws.size() > 1;
     if (several && std::isfinite(q.rhat)) title += QString(", R-hat %1").arg(q.rhat, 0, 'f', 3);
+    if (draws.empty()) return show_nothing(title, "the term was never in the model");
+    // A density of a handful of draws would show their spacing, not the posterior.
+    if (static_cast<int64_t>(draws.size()) < min_interval_rows) {
+        return show_nothing(title, QString("only %1 rows include the term, fewer than %2:<br>"
+                                           "no density or interval (mean %3)")
+                                       .arg(draws.size())
+                                       .arg(min_interval_rows)
+                                       .arg(number(q.mean)));
+    }
     const DensityCurve curve = density_curve(draws);
     if (curve.x.empty()) return show_nothing(title, "the term was never in the model");
     reset(title);

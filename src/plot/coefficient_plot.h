@@ -1,7 +1,8 @@
 // The posterior density of one coefficient over the rows whose model holds
 // its term, with its 95% HPD interval shaded and the term's inclusion
 // probability in the title; with several chains, each chain's density too and
-// R-hat.
+// R-hat. A term in fewer than min_interval_rows rows gets a line saying so
+// instead.
 #pragma once
 
 #include <vector>

@@ -79,7 +79,7 @@ void PlotView::add_series(QAbstractSeries* series, bool in_legend) {
 }
 
 void PlotView::show_nothing(const QString& title, const QString& why) {
-    reset(title + "\n" + why);
+    reset(title + "<br>" + why);  // the title is rich text: a line break is <br>
     chart()->legend()->setVisible(false);
 }
 

@@ -146,8 +146,15 @@ PosteriorSummary summarize_posterior(const std::vector<ResultsTable>& chains,
     for (int32_t k = 0; k < terms; ++k) {
         const Chains draws =
             column_chains(chains, [k](const auto& t) { return coefficient_draws(t, k); });
-        s.quantities.push_back(summarize_quantity(coefficient_name(k, s.factors),
-                                                  term_label(names, k, s.factors), draws));
+        QuantitySummary q = summarize_quantity(coefficient_name(k, s.factors),
+                                               term_label(names, k, s.factors), draws);
+        if (q.draws < min_interval_rows) {
+            q.hpd = {not_a_number, not_a_number};
+            q.note = "fewer than ";
+            q.note += std::to_string(min_interval_rows);
+            q.note += " rows include it: no interval";
+        }
+        s.quantities.push_back(q);
     }
     s.quantities.push_back(
         summarize_quantity(column_name({Column::sigma2}), "",

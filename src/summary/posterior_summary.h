@@ -46,6 +46,7 @@ struct QuantitySummary {
     Interval hpd{0, 0};  // 95% highest posterior density interval
     double ess = 0;      // bulk effective sample size
     double rhat = 0;     // rank-normalised split R-hat (NaN with one chain)
+    std::string note;    // why a statistic is left out (a thin coefficient), else empty
 };
 
 struct PosteriorSummary {
@@ -63,6 +64,11 @@ struct PosteriorSummary {
 // Bounds behind the warnings.
 constexpr double rhat_limit = 1.01;
 constexpr double ess_limit = 400;
+
+// Fewest rows a coefficient's HPD interval (and the figure's density) is
+// drawn from: with fewer, the interval would be little more than the range of
+// a handful of draws.
+constexpr int64_t min_interval_rows = 50;
 
 // Empty when every table has the layout of the first and at least one row;
 // else what differs, naming the files.

@@ -128,8 +128,15 @@ void write_quantities_text(std::ostream& out, const PosteriorSummary& s) {
     out << (several_chains(s) ? "     R-hat" : "") << "      rows\n";
     for (size_t i = 0; i < s.quantities.size(); ++i) {
         const QuantitySummary& q = s.quantities[i];
-        std::string hpd(1, '[');
-        hpd += shown(q.hpd.low) + ", " + shown(q.hpd.high) + "]";
+        // A thin coefficient has no interval; its note below says why.
+        std::string hpd(1, '-');
+        if (q.note.empty()) {
+            hpd.assign(1, '[');
+            hpd += shown(q.hpd.low);
+            hpd += ", ";
+            hpd += shown(q.hpd.high);
+            hpd += ']';
+        }
         out << "  " << std::setw(static_cast<int>(width)) << std::left << names[i] << std::right
             << std::setw(11) << shown(q.mean) << std::setw(11) << shown(q.sd) << "   "
             << std::setw(22) << std::left << hpd << std::right << std::setw(7) << whole(q.ess);
@@ -137,6 +144,10 @@ void write_quantities_text(std::ostream& out, const PosteriorSummary& s) {
         out << std::setw(10) << q.draws << '\n';
     }
     out << "  (a coefficient is summarised over the rows whose model holds its term)\n";
+    for (size_t i = 0; i < s.quantities.size(); ++i) {
+        if (!s.quantities[i].note.empty())
+            out << "  (" << names[i] << ": " << s.quantities[i].note << ")\n";
+    }
 }
 
 // The quantity or term the worst value belongs to, and how many others pass
@@ -234,25 +245,26 @@ void write_summary_text(std::ostream& out, const PosteriorSummary& s) {
 void write_summary_tsv(std::ostream& out, const PosteriorSummary& s) {
     const std::string na = "NA";
     out << "kind\tname\tlabel\tdraws\tprobability\tbayes_factor\tmean\tsd\thpd_low\thpd_high\tess"
-           "\trhat\n";
+           "\trhat\tnote\n";
     for (const ModelShare& m : s.models) {
         out << "model\tmodel_" << m.model << '\t' << tsv_text(m.label) << '\t' << m.count << '\t'
             << tsv_number(m.probability) << '\t'
             << (m.bayes_factor_bound ? na : tsv_number(m.bayes_factor));
-        for (int i = 0; i < 6; ++i) out << '\t' << na;
+        for (int i = 0; i < 7; ++i) out << '\t' << na;
         out << '\n';
     }
     for (const TermShare& t : s.terms) {
         out << "inclusion\t" << t.coefficient << '\t' << tsv_text(t.label) << '\t' << s.rows << '\t'
             << tsv_number(t.inclusion) << '\t' << na;
         for (int i = 0; i < 4; ++i) out << '\t' << na;
-        out << '\t' << tsv_number(t.ess) << '\t' << tsv_number(t.rhat) << '\n';
+        out << '\t' << tsv_number(t.ess) << '\t' << tsv_number(t.rhat) << '\t' << na << '\n';
     }
     for (const QuantitySummary& q : s.quantities) {
         out << "parameter\t" << q.name << '\t' << (q.label.empty() ? na : tsv_text(q.label)) << '\t'
             << q.draws << '\t' << na << '\t' << na << '\t' << tsv_number(q.mean) << '\t'
             << tsv_number(q.sd) << '\t' << tsv_number(q.hpd.low) << '\t' << tsv_number(q.hpd.high)
-            << '\t' << tsv_number(q.ess) << '\t' << tsv_number(q.rhat) << '\n';
+            << '\t' << tsv_number(q.ess) << '\t' << tsv_number(q.rhat) << '\t'
+            << (q.note.empty() ? na : tsv_text(q.note)) << '\n';
     }
 }
 
@@ -291,7 +303,8 @@ void write_summary_json(std::ostream& out, const PosteriorSummary& s) {
             << ", \"draws\": " << q.draws << ", \"mean\": " << json_number(q.mean)
             << ", \"sd\": " << json_number(q.sd) << ", \"hpd95\": [" << json_number(q.hpd.low)
             << ", " << json_number(q.hpd.high) << "], \"ess\": " << json_number(q.ess)
-            << ", \"rhat\": " << json_number(q.rhat) << '}';
+            << ", \"rhat\": " << json_number(q.rhat)
+            << ", \"note\": " << (q.note.empty() ? "null" : json_string(q.note)) << '}';
     }
     out << "\n  ],\n  \"warnings\": [";
     for (size_t i = 0; i < s.warnings.size(); ++i) {

@@ -24,13 +24,15 @@ void write_summary(std::ostream& out, const PosteriorSummary& s, SummaryFormat f
 void write_summary_text(std::ostream& out, const PosteriorSummary& s);
 
 // Columns kind, name, label, draws, probability, bayes_factor, mean, sd,
-// hpd_low, hpd_high, ess, rhat; kind is "model", "inclusion" or "parameter".
-// Numbers have 8 significant digits; "NA" marks what does not apply or cannot
-// be told, "Inf" an infinite R-hat.
+// hpd_low, hpd_high, ess, rhat, note; kind is "model", "inclusion" or
+// "parameter", and note says why a statistic is left out. Numbers have 8
+// significant digits; "NA" marks what does not apply or cannot be told, "Inf"
+// an infinite R-hat.
 void write_summary_tsv(std::ostream& out, const PosteriorSummary& s);
 
 // One object with files, rows, populations, factors, interaction, models,
-// terms, parameters and warnings; null where a number cannot be told.
+// terms, parameters (each with a note, null when nothing is left out) and
+// warnings; null where a number cannot be told.
 void write_summary_json(std::ostream& out, const PosteriorSummary& s);
 
 }  // namespace tarvek

@@ -30,6 +30,13 @@ for program in tarvek tarvek-gui tarvek-plot; do
     page=$usr/share/man/man1/$program.1.gz
     zcat "$page" | grep -q "^\.TH \"\?${program^^}\"\? \"1\" .*\"$program $version\"" ||
         fail "no manual page of $program $version"
+    # Its examples, and guides that the package holds where the page says.
+    zcat "$page" | grep -q '^\.SH EXAMPLES' || fail "the manual page of $program has no EXAMPLES"
+    zcat "$page" | grep -q '/usr/share/doc/tarvek/docs/' ||
+        fail "the manual page of $program does not say where the guides are"
+done
+for guide in model results file-formats command-line window performance; do
+    [ -s "$usr/share/doc/tarvek/docs/$guide.md" ] || fail "no guide $guide.md"
 done
 zcat "$usr/share/man/man1/tarvek.1.gz" | grep -q '^Usage: tarvek resume' ||
     fail "the manual page of tarvek lacks the help of its commands"

@@ -66,19 +66,42 @@ TEST(PosteriorSummary, ModelsTermsAndConditionalCoefficients) {
     EXPECT_DOUBLE_EQ(s.terms[2].inclusion, 0.1);
     EXPECT_EQ(s.terms[2].label, "interaction");
 
-    // alpha_2 over rows 4, 5 and 6 only (models 4, 4 and 5): 40, 50, 60.
+    // alpha_2 over rows 4, 5 and 6 only (models 4, 4 and 5): 40, 50, 60; too
+    // few rows for an interval.
     const QuantitySummary& alpha_2 = quantity(s, "alpha_2");
     EXPECT_EQ(alpha_2.draws, 3);
     EXPECT_EQ(alpha_2.label, "alt");
     EXPECT_DOUBLE_EQ(alpha_2.mean, 50);
     EXPECT_DOUBLE_EQ(alpha_2.sd, 10);
-    EXPECT_DOUBLE_EQ(alpha_2.hpd.low, 40);
-    EXPECT_DOUBLE_EQ(alpha_2.hpd.high, 60);
+    EXPECT_TRUE(std::isnan(alpha_2.hpd.low) && std::isnan(alpha_2.hpd.high));
     EXPECT_DOUBLE_EQ(quantity(s, "a_inter").mean, -1);
     EXPECT_EQ(quantity(s, "a_inter").draws, 1);
     EXPECT_DOUBLE_EQ(quantity(s, "a0").mean, 4.5);
     EXPECT_EQ(quantity(s, "F_1").draws, 10);
     EXPECT_TRUE(std::isnan(quantity(s, "a0").rhat));  // one chain
+}
+
+// A coefficient's interval needs 50 rows that include its term: factor 1 is in
+// 50 rows and factor 2 in 49 (models 4 and 2), the interaction in none.
+TEST(PosteriorSummary, ThinCoefficientsHaveNoInterval) {
+    std::vector<int32_t> models(49, 4);
+    models.push_back(2);
+    models.insert(models.end(), 20, 1);
+    const PosteriorSummary s = summarize_posterior({table_of(models)}, {});
+    const struct {
+        const char* name;
+        int64_t draws;
+        bool interval;
+    } cases[] = {
+        {"alpha_1", 50, true}, {"alpha_2", 49, false}, {"a_inter", 0, false}, {"a0", 70, true}};
+    for (const auto& c : cases) {
+        const QuantitySummary& q = quantity(s, c.name);
+        EXPECT_EQ(q.draws, c.draws) << c.name;
+        EXPECT_EQ(std::isfinite(q.hpd.low) && std::isfinite(q.hpd.high), c.interval) << c.name;
+        EXPECT_EQ(q.note, c.interval ? "" : "fewer than 50 rows include it: no interval") << c.name;
+    }
+    // The mean still rests on the 49 rows: 10 x the row numbers 0 ... 48.
+    EXPECT_DOUBLE_EQ(quantity(s, "alpha_2").mean, 240);
 }
 
 TEST(PosteriorSummary, ModelOneNeverVisited) {

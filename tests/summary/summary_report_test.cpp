@@ -22,10 +22,10 @@ PosteriorSummary two_chain_summary() {
     s.rows = 8;
     s.models = {{2, "rain\tfall", 8, 1.0, 8, true}};
     s.terms = {{"rain\tfall", "alpha_1", 1.0, nan, nan}};
-    s.quantities = {{"a0", "", 8, -2.5, 0.125, {-2.75, -2.25}, 450.5, 1.0041},
-                    {"alpha_1", "rain\tfall", 8, 0.75, 0.5, {0.1, 1.5}, 120, inf},
-                    {"sigma2", "", 8, 0.2, 0.05, {0.1, 0.3}, 500, 1.002},
-                    {"F_1", "", 8, 0.1, 0.01, {0.08, 0.12}, nan, nan}};
+    s.quantities = {{"a0", "", 8, -2.5, 0.125, {-2.75, -2.25}, 450.5, 1.0041, ""},
+                    {"alpha_1", "rain\tfall", 8, 0.75, 0.5, {0.1, 1.5}, 120, inf, ""},
+                    {"sigma2", "", 8, 0.2, 0.05, {0.1, 0.3}, 500, 1.002, ""},
+                    {"F_1", "", 8, 0.1, 0.01, {0.08, 0.12}, nan, nan, ""}};
     s.warnings = {"R-hat above 1.01: alpha_1"};
     return s;
 }
@@ -42,13 +42,14 @@ TEST(SummaryReport, TsvHasAHeaderAndOneRowPerQuantity) {
     write_summary_tsv(out, two_chain_summary());
     const std::vector<std::string> lines = split(out.str(), '\n');
     ASSERT_EQ(lines.size(), 1u + 1 + 1 + 4);  // header, model, term, parameters
-    for (const std::string& line : lines) EXPECT_EQ(split(line, '\t').size(), 12u) << line;
+    for (const std::string& line : lines) EXPECT_EQ(split(line, '\t').size(), 13u) << line;
     EXPECT_EQ(lines[0],
               "kind\tname\tlabel\tdraws\tprobability\tbayes_factor\tmean\tsd\thpd_low\thpd_high"
-              "\tess\trhat");
-    EXPECT_EQ(lines[1], "model\tmodel_2\train fall\t8\t1\tNA\tNA\tNA\tNA\tNA\tNA\tNA");
-    EXPECT_EQ(lines[2], "inclusion\talpha_1\train fall\t8\t1\tNA\tNA\tNA\tNA\tNA\tNA\tNA");
-    EXPECT_EQ(lines[3], "parameter\ta0\tNA\t8\tNA\tNA\t-2.5\t0.125\t-2.75\t-2.25\t450.5\t1.0041");
+              "\tess\trhat\tnote");
+    EXPECT_EQ(lines[1], "model\tmodel_2\train fall\t8\t1\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA");
+    EXPECT_EQ(lines[2], "inclusion\talpha_1\train fall\t8\t1\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA");
+    EXPECT_EQ(lines[3],
+              "parameter\ta0\tNA\t8\tNA\tNA\t-2.5\t0.125\t-2.75\t-2.25\t450.5\t1.0041\tNA");
     EXPECT_EQ(split(lines[4], '\t')[11], "Inf");
 }
 
@@ -59,7 +60,7 @@ TEST(SummaryReport, JsonUsesNullForWhatCannotBeTold) {
     for (const char* part :
          {"\"files\": [\"a.fst\", \"b.fst\"]", "\"factors\": [\"rain\\tfall\"]",
           "\"bayes_factor\": null, \"bayes_factor_at_least\": 8",
-          "\"hpd95\": [-2.75, -2.25], \"ess\": 450.5, \"rhat\": 1.0041",
+          "\"hpd95\": [-2.75, -2.25], \"ess\": 450.5, \"rhat\": 1.0041, \"note\": null",
           "\"ess\": 120, \"rhat\": null", "\"warnings\": [\"R-hat above 1.01: alpha_1\"]"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     }
@@ -76,6 +77,35 @@ TEST(SummaryReport, TextReadsAsAReport) {
           "model 1 was never visited", "R-hat", "alpha_1 (rain\tfall)", "[-2.75, -2.25]", "+INF"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
+}
+
+// A coefficient in too few rows for an interval: every format says so, and
+// readers of the columns before the note see an unknown interval.
+TEST(SummaryReport, ThinCoefficientSaysWhyItHasNoInterval) {
+    PosteriorSummary s = two_chain_summary();
+    s.quantities[1].hpd = {nan, nan};
+    s.quantities[1].note = "fewer than 50 rows include it: no interval";
+    std::ostringstream text, tsv, json;
+    write_summary_text(text, s);
+    write_summary_tsv(tsv, s);
+    write_summary_json(json, s);
+    EXPECT_NE(text.str().find("(alpha_1 (rain\tfall): fewer than 50 rows include it: no interval)"),
+              std::string::npos)
+        << text.str();
+    for (const std::string& line : split(text.str(), '\n')) {
+        if (line.rfind("  alpha_1", 0) == 0) {
+            EXPECT_EQ(line.find('['), std::string::npos) << line;
+        }
+    }
+    const std::vector<std::string> row = split(split(tsv.str(), '\n')[4], '\t');
+    ASSERT_EQ(row.size(), 13u);
+    EXPECT_EQ(row[8], "NA");
+    EXPECT_EQ(row[9], "NA");
+    EXPECT_EQ(row[12], "fewer than 50 rows include it: no interval");
+    EXPECT_NE(json.str().find("\"hpd95\": [null, null], \"ess\": 120, \"rhat\": null, \"note\": "
+                              "\"fewer than 50 rows include it: no interval\"}"),
+              std::string::npos)
+        << json.str();
 }
 
 // The last lines of the text report that start with "Warning: ".
