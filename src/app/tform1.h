@@ -168,6 +168,7 @@ class TForm1 : public QWidget {
     QLineEdit* seed_field;        // "Seed": empty for a seed from the clock
     QLineEdit* threads;           // threads of a run
     QLineEdit* chains;            // independent chains of a run, side by side
+    QLineEdit* target_ess;        // the bulk ESS at which sampling ends; 0: none
 
     // Help page.
     QTextEdit* help_rich;

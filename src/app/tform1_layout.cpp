@@ -283,6 +283,12 @@ void TForm1::build_options_page() {
         "Independent chains run side by side, from 1 to 64, to judge convergence; with more "
         "than 1, chain k writes its files as <prefix>_chain<k> and the run's threads are "
         "shared out among the chains.");
+    target_ess = make_edit("target_ess");
+    target_ess->setFixedWidth(scaled(this, 59));
+    target_ess->setToolTip(
+        "End the sampling once the bulk effective sample size of a0, every coefficient, sigma2 "
+        "and every F is at least this (and, with several chains, every R-hat is at most 1.01); "
+        "0: the whole sample size. The files are then the first rows of the full run's.");
     seed_field = make_edit("seed");
     seed_field->setFixedWidth(scaled(this, 89));
     seed_field->setToolTip(
@@ -296,6 +302,8 @@ void TForm1::build_options_page() {
     computing->addWidget(chains, 2, 1);
     computing->addWidget(new QLabel("Seed:"), 3, 0);
     computing->addWidget(seed_field, 3, 1);
+    computing->addWidget(new QLabel("Target ESS:"), 4, 0);
+    computing->addWidget(target_ess, 4, 1);
 
     auto* right = new QVBoxLayout;
     right->addWidget(outfiles, 1);
@@ -324,7 +332,7 @@ void TForm1::build_help_page() {
 void TForm1::connect_handlers() {
     for (QLineEdit* field : {nr_out, interval, nb_pilot, pilot_length, burnin})
         new KeyFilter(field, [](const QString&, QChar key) { return IntEdit(key); });
-    for (QLineEdit* field : {threads, chains, seed_field})
+    for (QLineEdit* field : {threads, chains, seed_field, target_ess})
         new KeyFilter(field, [](const QString&, QChar key) { return NumberEdit(key); });
     for (QLineEdit* field : {var_prop_alpha, var_prop_theta, var_prop_sigma, var_prop_p, var_alpha})
         new KeyFilter(field, FloatEdit);

@@ -28,6 +28,7 @@
 #include "run/run_chain.h"
 #include "run/run_chains.h"
 #include "run/run_record.h"
+#include "summary/target_rule.h"
 
 namespace tarvek {
 
@@ -151,7 +152,7 @@ bool TForm1::run_all_chains(RunSettings& settings) {
     monitor.seed_text = "Seed: " + QString::number(settings.seed);
     if (settings.chains > 1)
         monitor.seed_text += " (" + QString::number(settings.chains) + " chains)";
-    ChainsOfRun run = new_run_chains(settings);
+    ChainsOfRun run = new_run_chains(settings, ess_target_verdict);
     // The chains share one folder: checked once, before the overwrite question.
     try {
         run.outputs[0]->check_folder();

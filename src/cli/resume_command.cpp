@@ -16,6 +16,7 @@
 #include "run/run_record.h"
 #include "run/setting_rows.h"
 #include "run/threads.h"
+#include "summary/target_rule.h"
 
 namespace tarvek {
 
@@ -124,7 +125,7 @@ int resume_command(ResumeOptions& o) {
                   << std::endl;
     }
     install_stop_signals();
-    ChainsOfRun run = resumed_chains(from, o.checkpoints, settings);
+    ChainsOfRun run = resumed_chains(from, o.checkpoints, settings, ess_target_verdict);
     CliMonitor monitor(settings[0], true, o.quiet);
     const ChainsResult result = run_chains(run.jobs, monitor, false);
     return end_of_chains(result, monitor, run, settings[0], o.quiet);

@@ -11,6 +11,7 @@
 #include "run/run_record.h"
 #include "run/setting_rows.h"
 #include "sampler/mt_generator.h"
+#include "summary/target_rule.h"
 
 namespace tarvek {
 
@@ -82,7 +83,7 @@ int run_command(CliOptions& o) {
     }
 
     s.seed = o.has_seed ? o.seed : clock_seed();
-    ChainsOfRun run = new_run_chains(s);
+    ChainsOfRun run = new_run_chains(s, ess_target_verdict);
     if (!o.quiet) print_start(s, run);
     // The overwrite question names the first main results file already there.
     CliMonitor monitor(run.existing ? *run.existing : s, o.force, o.quiet);
@@ -114,6 +115,8 @@ int end_of_chains(const ChainsResult& result, CliMonitor& monitor, const ChainsO
     }
     if (ran && !quiet) {
         std::cout << "Total time: " << monitor.time_text() << '\n';
+        if (!result.chains.empty() && !result.chains[0].sampling_ended.empty())
+            std::cout << "Sampling ended: " << result.chains[0].sampling_ended << ".\n";
         bool sampled = true;
         std::vector<std::string> results;
         for (size_t k = 0; k < run.outputs.size(); ++k) {

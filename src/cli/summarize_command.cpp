@@ -119,6 +119,8 @@ int summarize_command(SummarizeOptions& o) {
     }
     SummaryFormat format = SummaryFormat::text;
     parse_summary_format(o.format, format);
+    if (recorded && !record.sampling_ended.empty() && format == SummaryFormat::text)
+        std::cout << "Sampling ended: " << record.sampling_ended << ".\n";
     write_summary(std::cout, summarize_posterior(chains, names, labels.populations), format);
     return exit_ok;
 }

@@ -11,7 +11,7 @@ ResultLayout result_layout(const ModelState& state) {
     return {state.nb_pop, {state.nb_factors, state.inter_requested}};
 }
 
-void write_result_row(std::ostream& out, const ModelState& state) {
+std::string result_row_text(const ModelState& state) {
     const ResultLayout layout = result_layout(state);
     const int32_t fields = column_count(layout);
     std::string row;
@@ -46,7 +46,11 @@ void write_result_row(std::ostream& out, const ModelState& state) {
         }
     }
     row += "\r\n";
-    out << row;
+    return row;
+}
+
+void write_result_row(std::ostream& out, const ModelState& state) {
+    out << result_row_text(state);
 }
 
 }  // namespace tarvek

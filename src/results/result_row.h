@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "input/model_state.h"
 #include "results/result_columns.h"
@@ -11,6 +12,9 @@ namespace tarvek {
 // The columns of the rows of `state`: its populations, its factors and the
 // interaction when requested.
 ResultLayout result_layout(const ModelState& state);
+
+// The row of the current state, as write_result_row writes it.
+std::string result_row_text(const ModelState& state);
 
 // Appends the row of the current state, in the columns of result_layout, with
 // CR LF.

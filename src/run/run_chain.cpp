@@ -1,9 +1,14 @@
 #include "run/run_chain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iomanip>
 #include <new>
 #include <optional>
+#include <sstream>
 
 #include "input/allocation_guard.h"
 #include "input/available_memory.h"
@@ -34,38 +39,77 @@ void write_rows(RunOutputs& outputs, ResultFile file, Write write) {
     outputs.end_rows(file);
 }
 
+// Keeps the watched values of a row just written, and marks a check row.
+void note_target_row(RunContext& run, const std::string& row) {
+    ChainTarget& target = run.target;
+    append_watched(row, result_layout(run.state), target.rows);
+    const int64_t rows = static_cast<int64_t>(target.rows.front().size());
+    if (rows >= target.next_check) {
+        target.due = true;
+        target.next_check = next_check_row(rows);
+    }
+}
+
+// At a check row: meets the other chains and takes the verdict; the gauge and
+// the time left then follow the rows the target seems to need. True when the
+// sampling may end.
+bool target_reached(RunContext& run) {
+    ChainTarget& target = run.target;
+    target.due = false;
+    std::vector<std::string> names;
+    for (const ColumnAt& column : watched_columns(result_layout(run.state)))
+        names.push_back(column_name(column));
+    target.verdict =
+        target.board->meet(target.chain, target.rows, names, [&run] { return must_stop(run); });
+    const RunSettings& r = run.settings;
+    if (!target.verdict.reached && target.verdict.rows_wanted > 0) {
+        const int64_t wanted = std::min<int64_t>(target.verdict.rows_wanted, r.nr_out);
+        run.progress.total = int64_t{r.pilot_total} + r.burnin + wanted * r.interval;
+    }
+    return target.verdict.reached;
+}
+
+// The iterations the main phase seems to need: all of them, or as many as
+// the target seems to need.
+int64_t main_phase_end(const RunContext& run) {
+    return run.progress.total - run.settings.pilot_total;
+}
+
 void main_iteration(RunContext& run, bool& sampling_reached) {
     ModelState& s = run.state;
     const RunSettings& r = run.settings;
     RunMonitor& monitor = run.monitor;
     const int32_t t = s.iteration;
-    run_iteration(run, int64_t{r.pilot_total} + t, int64_t{r.nb_iterations} - t - 1, [&] {
-        if (t > r.burnin && !sampling_reached) {
-            monitor.set_phase_text("Calculation...");
-            sampling_reached = true;
-            monitor.enable_plot(true);
-        }
-        monitor.process_events();
-        sweep_moves(run);
-        if (s.nb_factors > 0 && monitor.rj_switch()) jump_model(s, run.generator);
-
-        // The moves carry log_lik forward incrementally; a full sum now and
-        // then removes the rounding drift.
-        if (t % 10000 == 0) s.log_lik = full_log_likelihood(run);
-
-        if (t % r.interval == 0 && t > r.burnin) {
-            write_rows(run.outputs, ResultFile::main_results,
-                       [&](std::ostream& out) { write_result_row(out, s); });
-            if (monitor.freq_switch()) {
-                write_rows(run.outputs, ResultFile::allele_frequencies,
-                           [&](std::ostream& out) { write_freq_row(out, s); });
+    run_iteration(
+        run, int64_t{r.pilot_total} + t, std::max<int64_t>(0, main_phase_end(run) - t - 1), [&] {
+            if (t > r.burnin && !sampling_reached) {
+                monitor.set_phase_text("Calculation...");
+                sampling_reached = true;
+                monitor.enable_plot(true);
             }
-        }
-        if (monitor.rates_switch() && r.rate_step > 0 && t > 0 && t % r.rate_step == 0) {
-            write_rows(run.outputs, ResultFile::acceptance_rates,
-                       [&](std::ostream& out) { write_rate_row(out, s, t); });
-        }
-    });
+            monitor.process_events();
+            sweep_moves(run);
+            if (s.nb_factors > 0 && monitor.rj_switch()) jump_model(s, run.generator);
+
+            // The moves carry log_lik forward incrementally; a full sum now and
+            // then removes the rounding drift.
+            if (t % 10000 == 0) s.log_lik = full_log_likelihood(run);
+
+            if (t % r.interval == 0 && t > r.burnin) {
+                const std::string row = result_row_text(s);
+                write_rows(run.outputs, ResultFile::main_results,
+                           [&](std::ostream& out) { out << row; });
+                if (run.target.board) note_target_row(run, row);
+                if (monitor.freq_switch()) {
+                    write_rows(run.outputs, ResultFile::allele_frequencies,
+                               [&](std::ostream& out) { write_freq_row(out, s); });
+                }
+            }
+            if (monitor.rates_switch() && r.rate_step > 0 && t > 0 && t % r.rate_step == 0) {
+                write_rows(run.outputs, ResultFile::acceptance_rates,
+                           [&](std::ostream& out) { write_rate_row(out, s, t); });
+            }
+        });
 }
 
 // What the message of exhausted memory names when the run's own arrays could
@@ -83,6 +127,34 @@ bool run_arrays_fit(const ModelState& s, const RunSettings& r, RunMonitor& monit
         return true;
     show_allocation_failure(budget, run_arrays_text);
     return false;
+}
+
+// The watched values of the rows the main results file held at checkpoint
+// `c`, read back from the file, and the next check row after them.
+bool restore_target_rows(RunContext& run, const Checkpoint& c, const std::string& name) {
+    ChainTarget& target = run.target;
+    const ResultLayout layout = result_layout(run.state);
+    target.rows.assign(watched_columns(layout).size(), {});
+    for (size_t f = 0; f < every_result_file.size(); ++f) {
+        if (every_result_file[f] != ResultFile::main_results || c.length[f] <= 0) continue;
+        const std::string path = run.outputs.path(ResultFile::main_results);
+        std::ifstream in(path, std::ios::binary);
+        std::string text(static_cast<size_t>(c.length[f]), '\0');
+        if (!in.read(text.data(), c.length[f])) {
+            run.monitor.show_message(name + ": " + path + " could not be read back.");
+            return false;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!append_watched(line, layout, target.rows)) {
+                run.monitor.show_message(name + ": " + path + " holds a row that cannot be read.");
+                return false;
+            }
+        }
+    }
+    const int64_t rows = static_cast<int64_t>(target.rows.front().size());
+    while (target.next_check <= rows) target.next_check = next_check_row(target.next_check);
+    return true;
 }
 
 // Puts the chain where checkpoint `c` left it: its state, the generator, the
@@ -104,6 +176,7 @@ bool restore_run(RunContext& run, const Checkpoint& c, const std::string& name) 
     s.log_lik = log_lik;
     for (size_t f = 0; f < every_result_file.size(); ++f)
         if (c.length[f] >= 0) run.outputs.reopen(every_result_file[f], c.length[f]);
+    if (run.target.board) return restore_target_rows(run, c, name);
     return true;
 }
 
@@ -259,8 +332,34 @@ bool run_main_phase(RunContext& run, bool main_phase) {
         if (stop_here(run)) break;
         run.state.iteration = t;
         main_iteration(run, sampling_reached);
+        if (run.target.due && target_reached(run)) {
+            // Ends after this iteration's rows: the files are those of the
+            // full run up to here.
+            run.position.iteration = t + 1;
+            break;
+        }
     }
     return sampling_reached;
+}
+
+// The words of a sampling ended at its target.
+std::string target_end_text(const ChainTarget& target, const RunSettings& r) {
+    const TargetVerdict& v = target.verdict;
+    std::ostringstream text;
+    text << "target ESS " << r.target_ess << " reached at row " << target.rows.front().size()
+         << " of " << r.nr_out << " (lowest ESS " << std::llround(v.worst_ess) << ", " << v.worst;
+    if (std::isfinite(v.worst_rhat))
+        text << "; highest R-hat " << std::fixed << std::setprecision(3) << v.worst_rhat;
+    text << ")";
+    return text.str();
+}
+
+// Writes the run record again with why the sampling ended.
+void record_target_end(RunContext& run) {
+    RunSettings ended = run.settings;
+    ended.sampling_ended = target_end_text(run.target, run.settings);
+    write_run_record(run.outputs.open(ResultFile::run_record), ended);
+    run.outputs.close(ResultFile::run_record);
 }
 
 // The end of a run that got to its phases: the files closed, the total time,
@@ -274,6 +373,8 @@ RunResult finish_run(RunContext& run, bool on_disk, const std::string& from_path
     close_all(run.outputs);
     // A stop request stays standing until the next run, so this answers for the whole run.
     const bool stopped = monitor.stop_requested();
+    const bool at_target = run.target.verdict.reached && !stopped;
+    if (at_target) record_target_end(run);
     const std::optional<WriteFailure>& failure = run.outputs.write_failure();
     const bool failed = failure.has_value();
     if (!stopped && !failed) monitor.set_gauge(100);
@@ -287,7 +388,9 @@ RunResult finish_run(RunContext& run, bool on_disk, const std::string& from_path
     const RunOutcome outcome = failed    ? RunOutcome::write_failed
                                : stopped ? RunOutcome::stopped
                                          : RunOutcome::completed;
-    return {outcome, sampling_reached, stopped ? run.checkpoints.written : std::string()};
+    RunResult result{outcome, sampling_reached, stopped ? run.checkpoints.written : std::string()};
+    if (at_target) result.sampling_ended = target_end_text(run.target, run.settings);
+    return result;
 }
 
 // The run from its input to its end, or from checkpoint `from` (read from
@@ -295,12 +398,16 @@ RunResult finish_run(RunContext& run, bool on_disk, const std::string& from_path
 // is set once the run has shown its ending and handed the window back.
 RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& monitor,
                      RunOutputs& outputs, RunLock& lock, bool& handed_back, const Checkpoint* from,
-                     const std::string& from_path) {
+                     const std::string& from_path, TargetLink target) {
     outputs.check_folder();
     if (!lock_files(lock, outputs, monitor)) return {RunOutcome::busy};
     // Outputs in memory have no checkpoint on disk to retire.
     const bool on_disk = !outputs.lock_path().empty();
     RunContext run{s, kept_terms_for(r.precision, r.threads), r, g, monitor, outputs, {}, {}, {}};
+    if (r.target_ess > 0) {
+        run.target.board = target.board;
+        run.target.chain = target.chain;
+    }
     start_checkpoints(run);
     if (const std::optional<RunOutcome> ended = read_checked_input(run, on_disk, from, from_path))
         return {*ended};
@@ -327,7 +434,7 @@ RunResult run_phases(ModelState& s, RunSettings& r, MtGenerator& g, RunMonitor& 
 namespace {
 
 RunResult drive(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& outputs,
-                const Checkpoint* from, const std::string& from_path) {
+                const Checkpoint* from, const std::string& from_path, TargetLink target) {
     release_all(s);
     // The run's one generator: seeded with the run's seed, or where the
     // checkpoint left it (restore_run).
@@ -342,7 +449,8 @@ RunResult drive(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& 
     } else {
         derive_settings(r);
         try {
-            result = run_phases(s, r, g, monitor, outputs, lock, handed_back, from, from_path);
+            result =
+                run_phases(s, r, g, monitor, outputs, lock, handed_back, from, from_path, target);
         } catch (const CouldNotOpenFile& e) {
             monitor.show_could_not_open(could_not_open_message(e.path, e.reason));
             result = {RunOutcome::could_not_open};
@@ -354,6 +462,8 @@ RunResult drive(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& 
             result = {RunOutcome::out_of_memory};
         }
     }
+    // The other chains no longer wait for this one.
+    if (target.board) target.board->leave(target.chain);
     close_all(outputs);
     if (const std::optional<WriteFailure>& failure = outputs.write_failure();
         failure && !handed_back && result.outcome != RunOutcome::could_not_open) {
@@ -371,13 +481,15 @@ RunResult drive(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& 
 
 }  // namespace
 
-RunResult run_chain(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& outputs) {
-    return drive(s, r, monitor, outputs, nullptr, {});
+RunResult run_chain(ModelState& s, RunSettings& r, RunMonitor& monitor, RunOutputs& outputs,
+                    TargetLink target) {
+    return drive(s, r, monitor, outputs, nullptr, {}, target);
 }
 
 RunResult resume_chain(ModelState& s, const Checkpoint& from, const std::string& from_path,
-                       RunSettings& r, RunMonitor& monitor, RunOutputs& outputs) {
-    return drive(s, r, monitor, outputs, &from, from_path);
+                       RunSettings& r, RunMonitor& monitor, RunOutputs& outputs,
+                       TargetLink target) {
+    return drive(s, r, monitor, outputs, &from, from_path, target);
 }
 
 }  // namespace tarvek

@@ -10,6 +10,16 @@
 
 namespace tarvek {
 
+class TargetBoard;
+
+// Where a chain meets the other chains of its run to decide whether its
+// sampling has reached the run's target (settings.target_ess); no board: the
+// chain runs its whole sample size.
+struct TargetLink {
+    TargetBoard* board = nullptr;
+    size_t chain = 0;  // the chain's number on the board, from 0
+};
+
 // Runs the chain with `settings` (counts, switches and names filled; derived
 // values computed), its random generator seeded with settings.seed, writing
 // its results to `outputs` and talking to the user through `monitor` only.
@@ -20,7 +30,7 @@ namespace tarvek {
 // when another run holds it, it ends at once as busy. A new run removes the
 // checkpoint of an earlier run of the same names.
 RunResult run_chain(ModelState& state, RunSettings& settings, RunMonitor& monitor,
-                    RunOutputs& outputs);
+                    RunOutputs& outputs, TargetLink target = {});
 
 // Goes on with the run that checkpoint `from` (read from `from_path`) was
 // taken of, as if it had never stopped: `settings` are the run's own (read
@@ -31,6 +41,7 @@ RunResult run_chain(ModelState& state, RunSettings& settings, RunMonitor& monito
 // then and written on. A run that completes removes its checkpoint and the
 // one at `from_path`.
 RunResult resume_chain(ModelState& state, const Checkpoint& from, const std::string& from_path,
-                       RunSettings& settings, RunMonitor& monitor, RunOutputs& outputs);
+                       RunSettings& settings, RunMonitor& monitor, RunOutputs& outputs,
+                       TargetLink target = {});
 
 }  // namespace tarvek

@@ -218,22 +218,33 @@ void release_chains(ChainsHold& hold) {
     hold.held.notify_all();
 }
 
-ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs) {
-    return [&settings, &outputs](RunMonitor& monitor) {
+ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs, TargetLink target) {
+    return [&settings, &outputs, target](RunMonitor& monitor) {
         ModelState state;
-        return run_chain(state, settings, monitor, outputs);
+        return run_chain(state, settings, monitor, outputs, target);
     };
 }
 
 ChainJob resumed_chain_job(const Checkpoint& from, const std::string& from_path,
-                           RunSettings& settings, RunOutputs& outputs) {
-    return [&from, &from_path, &settings, &outputs](RunMonitor& monitor) {
+                           RunSettings& settings, RunOutputs& outputs, TargetLink target) {
+    return [&from, &from_path, &settings, &outputs, target](RunMonitor& monitor) {
         ModelState state;
-        return resume_chain(state, from, from_path, settings, monitor, outputs);
+        return resume_chain(state, from, from_path, settings, monitor, outputs, target);
     };
 }
 
-ChainsOfRun new_run_chains(const RunSettings& s) {
+namespace {
+
+// The board of the chains of a run with a target ESS and a rule; none else.
+std::unique_ptr<TargetBoard> target_board(const std::vector<RunSettings>& chains,
+                                          const TargetRule& rule) {
+    if (chains.empty() || chains.front().target_ess <= 0 || !rule) return nullptr;
+    return std::make_unique<TargetBoard>(chains.size(), chains.front().target_ess, rule);
+}
+
+}  // namespace
+
+ChainsOfRun new_run_chains(const RunSettings& s, const TargetRule& rule) {
     ChainsOfRun run;
     for (int32_t k = 1; k <= std::max(s.chains, 1); ++k) {
         run.settings.push_back(s.chains > 1 ? chain_settings(s, k) : s);
@@ -242,20 +253,23 @@ ChainsOfRun new_run_chains(const RunSettings& s) {
         if (!run.existing && run.outputs.back()->exists(ResultFile::main_results))
             run.existing = chain;
     }
+    run.target = target_board(run.settings, rule);
     for (size_t k = 0; k < run.settings.size(); ++k)
-        run.jobs.push_back(new_chain_job(run.settings[k], *run.outputs[k]));
+        run.jobs.push_back(new_chain_job(run.settings[k], *run.outputs[k], {run.target.get(), k}));
     return run;
 }
 
 ChainsOfRun resumed_chains(const std::vector<Checkpoint>& from,
                            const std::vector<std::string>& paths,
-                           const std::vector<RunSettings>& settings) {
+                           const std::vector<RunSettings>& settings, const TargetRule& rule) {
     ChainsOfRun run;
     run.settings = settings;
     for (const RunSettings& chain : run.settings)
         run.outputs.push_back(std::make_unique<FileOutputs>(chain.outdir, chain.out_file));
+    run.target = target_board(run.settings, rule);
     for (size_t k = 0; k < run.settings.size(); ++k)
-        run.jobs.push_back(resumed_chain_job(from[k], paths[k], run.settings[k], *run.outputs[k]));
+        run.jobs.push_back(resumed_chain_job(from[k], paths[k], run.settings[k], *run.outputs[k],
+                                             {run.target.get(), k}));
     return run;
 }
 

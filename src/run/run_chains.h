@@ -17,9 +17,11 @@
 #include "results/file_outputs.h"
 #include "results/run_outputs.h"
 #include "run/checkpoint.h"
+#include "run/run_chain.h"
 #include "run/run_monitor.h"
 #include "run/run_outcome.h"
 #include "run/run_settings.h"
+#include "run/sampling_target.h"
 
 namespace tarvek {
 
@@ -29,13 +31,13 @@ using ChainJob = std::function<RunResult(RunMonitor&)>;
 
 // The job of a new run of `settings`, writing to `outputs`; both must outlive
 // the job.
-ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs);
+ChainJob new_chain_job(RunSettings& settings, RunOutputs& outputs, TargetLink target = {});
 
 // The job of the run that checkpoint `from` (read from `from_path`) was taken
 // of, going on with `settings` (resume_settings) into `outputs`; all must
 // outlive the job.
 ChainJob resumed_chain_job(const Checkpoint& from, const std::string& from_path,
-                           RunSettings& settings, RunOutputs& outputs);
+                           RunSettings& settings, RunOutputs& outputs, TargetLink target = {});
 
 // A run's chains ready to go: the settings, the files and the job of each.
 // The jobs refer to the settings and the files, which stay in place.
@@ -46,17 +48,22 @@ struct ChainsOfRun {
     // The settings of the first chain whose main results file is there
     // already (for the overwrite question); none when no chain has one.
     std::optional<RunSettings> existing;
+    // Where the chains meet to decide whether their sampling has reached the
+    // run's target ESS; none without a target.
+    std::unique_ptr<TargetBoard> target;
 };
 
 // The chains of a new run of `s`: `s` itself when it has one chain, else
-// chain_settings(s, k) of each chain k (its own prefix and seed).
-ChainsOfRun new_run_chains(const RunSettings& s);
+// chain_settings(s, k) of each chain k (its own prefix and seed). With a
+// target ESS (s.target_ess), `rule` decides when it is reached; without a
+// rule the chains run their whole sample size.
+ChainsOfRun new_run_chains(const RunSettings& s, const TargetRule& rule = {});
 
 // The chains that go on from `from` (read from `paths`), with their settings
 // (resume_settings); `from` and `paths` must outlive the jobs.
 ChainsOfRun resumed_chains(const std::vector<Checkpoint>& from,
                            const std::vector<std::string>& paths,
-                           const std::vector<RunSettings>& settings);
+                           const std::vector<RunSettings>& settings, const TargetRule& rule = {});
 
 struct ChainsResult {
     std::vector<RunResult> chains;               // one per job, in the jobs' order

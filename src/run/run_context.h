@@ -11,6 +11,7 @@
 #include "run/progress.h"
 #include "run/run_monitor.h"
 #include "run/run_settings.h"
+#include "run/sampling_target.h"
 #include "sampler/kept_terms.h"
 #include "sampler/mt_generator.h"
 
@@ -44,6 +45,16 @@ inline AnyKeptTerms kept_terms_for(Precision precision, int32_t threads) {
     return kept;
 }
 
+// A chain's part in ending the sampling at a target (--target-ess).
+struct ChainTarget {
+    TargetBoard* board = nullptr;  // where the run's chains meet; none: no target
+    size_t chain = 0;              // this chain's number on the board, from 0
+    WatchedRows rows;              // the watched columns of the rows written
+    int64_t next_check = first_check_row;
+    bool due = false;       // a check row was written in this iteration
+    TargetVerdict verdict;  // the last check's
+};
+
 struct RunContext {
     ModelState& state;            // the data and the chain
     AnyKeptTerms kept;            // the likelihood terms of the chain's state
@@ -54,6 +65,7 @@ struct RunContext {
     Progress progress;            // the gauge and the time left
     ChainPosition position;       // the next iteration the chain runs
     CheckpointClock checkpoints;  // when the next checkpoint is due
+    ChainTarget target = {};      // the target the sampling may end at
 };
 
 // Whether the run must end now: a stop was asked for, or a results file could

@@ -27,6 +27,7 @@ struct RunResult {
     RunOutcome outcome = RunOutcome::completed;
     bool sampling_reached = false;  // an iteration above the burn-in began
     std::string checkpoint;         // a stopped run: the checkpoint it wrote, if any
+    std::string sampling_ended;     // why sampling ended before the sample size; empty if not
 };
 
 }  // namespace tarvek

@@ -77,6 +77,11 @@ const std::map<std::string, ValueReader>& record_keys() {
             // the reader, found again from the output folder and prefix.
             {"populations-map", [](const std::string&, RunSettings&) { return true; }},
             {"loci-map", [](const std::string&, RunSettings&) { return true; }},
+            {"sampling-ended",
+             [](const std::string& v, RunSettings& s) {
+                 s.sampling_ended = v;
+                 return true;
+             }},
         };
         for (const SettingRow<ConvertSettings>& row : source_setting_rows()) {
             k[row.key] = [&row](const std::string& v, RunSettings& s) {
@@ -129,6 +134,7 @@ void write_run_record(std::ostream& out, const RunSettings& s) {
                  result_path(s.outdir, s.out_file, map));
         }
     }
+    if (!s.sampling_ended.empty()) line("sampling-ended", s.sampling_ended);
     line("command", equivalent_command(s));
     out << text;
 }

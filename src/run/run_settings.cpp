@@ -50,6 +50,8 @@ std::string settings_problem(const RunSettings& s) {
     if (!(s.checkpoint_minutes >= 0) || !std::isfinite(s.checkpoint_minutes))
         return "The time between checkpoints must be a number of minutes, 0 or more (0: no "
                "checkpoints).";
+    if (s.target_ess < 0)
+        return "The target ESS must be a whole number, 0 or more (0: the whole sample size).";
     if (s.acct_rate && copy.nb_iterations < 50)
         return "The acceptance-rate file needs a main phase of at least 50 iterations "
                "(one row every fiftieth of it).";

@@ -34,6 +34,12 @@ struct RunSettings {
     uint32_t seed = 0;         // the seed the caller gave the generator, kept in the run record
     int32_t threads = 1;       // threads the moves may use; every count gives the same files
     int32_t chains = 1;        // independent chains run side by side (run/chain_seed.h)
+    // Sampling ends once every watched column has this bulk ESS (and, with
+    // several chains, R-hat at most 1.01); 0: the whole sample size.
+    int32_t target_ess = 0;
+    // Why the sampling ended before the sample size, as the run record says
+    // once the run is over; empty when it ran its whole sample size.
+    std::string sampling_ended;
     Precision precision = Precision::extended;  // arithmetic of the likelihood
     double checkpoint_minutes = 0;  // minutes between checkpoints; 0: none, not even on a stop
 

@@ -139,6 +139,15 @@ std::vector<SettingRow<RunSettings>> make_run_rows() {
                              "Thinning interval"));
     rows.push_back(value_row("burnin", "Additional burn-in iterations", &RunSettings::burnin,
                              "burnin", "Additional burn in"));
+    rows.push_back(value_row("target-ess",
+                             "End the sampling once the bulk effective sample size of a0, every "
+                             "coefficient, sigma2 and every F is at least N (and, with several "
+                             "chains, every R-hat is at most 1.01), checked as the rows grow; "
+                             "0: the whole sample size",
+                             &RunSettings::target_ess, "target_ess", "Target ESS"));
+    rows.back().in_command =
+        rows.back().in_record = [](const RunSettings& s) { return s.target_ess > 0; };
+    rows.back().checked = false;
     rows.push_back(value_row("pilot-runs", "Number of pilot runs", &RunSettings::nb_pilot,
                              "nb_pilot", "Pilot runs"));
     rows.push_back(value_row("pilot-length", "Length of each pilot run", &RunSettings::pilot_length,

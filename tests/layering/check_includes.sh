@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The folders of src/ include only from the folders below them, so the data
-# flows one way: input -> sampler -> results (writers) -> run, and results ->
-# summary (reading results back); the simulator sits on the sampler; the
+# flows one way: input -> sampler -> results (writers) -> run -> summary
+# (reading results back); the simulator sits on the sampler; the
 # programs (cli, app, plot) sit on top. The core
 # folders include no Qt. Prints every include that breaks this and fails.
 #   check_includes.sh SRC_DIR
@@ -14,7 +14,7 @@ declare -A allowed=(
     [sampler]="input sampler"
     [results]="input sampler results"
     [run]="input sampler results run"
-    [summary]="input sampler results summary"
+    [summary]="input sampler results run summary"
     [simulate]="input sampler results simulate"
     [cli]="input sampler results run summary simulate cli"
     [app]="input sampler results run summary simulate app"
