@@ -44,7 +44,8 @@ int32_t read_with_report(ModelState& s, const RunSettings& r, RunOutputs& output
                          const std::string& genotype_name, std::istream* factors,
                          const std::string& factors_name) {
     std::optional<CheckReport> report;
-    if (r.check_input) report.emplace(outputs.open(ResultFile::check_report), report_settings(r));
+    if (r.check_input)
+        report.emplace(CheckReport{outputs.open(ResultFile::check_report), report_settings(r)});
     const int32_t result =
         read_input(s, genotype, genotype_name, r.nb_factors > 0 ? factors : nullptr, factors_name,
                    report ? &*report : nullptr, monitor);
