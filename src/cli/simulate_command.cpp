@@ -165,6 +165,10 @@ int simulate_command(SimulateOptions& o) {
         std::cerr << "--alleles: expected MIN-MAX, for example 2-10, not \"" << o.alleles << "\"\n";
         return exit_usage;
     }
+    if (o.structure_rows != 2 && !o.structure) {
+        std::cerr << "--structure-rows goes with --structure\n";
+        return exit_usage;
+    }
     if (const std::string problem = simulation_problem(s); !problem.empty()) {
         std::cerr << problem << '\n';
         return exit_usage;
