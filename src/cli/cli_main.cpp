@@ -81,8 +81,8 @@ int cli_main(int argc, char** argv) {
     ConvertOptions convert_options;
     CLI::App* convert = app.add_subcommand(
         "convert",
-        "Convert a VCF/BCF with a popmap, or a GENEPOP file, and an environment table into a "
-        "genotype file and a factor file");
+        "Convert a VCF/BCF with a popmap, a GENEPOP or a STRUCTURE file, and an environment "
+        "table into a genotype file and a factor file");
     add_convert_options(*convert, convert_options);
 
     ResumeOptions resume_options;

@@ -32,15 +32,17 @@ struct SimulateOptions {
     std::string outdir;
     std::string prefix = "simulated";
     bool force = false;
-    bool vcf = false;      // also a bgzipped VCF, its popmap and an environment table
-    bool genepop = false;  // also a GENEPOP file
-    double missing = 0;    // probability of a missing genotype in the VCF or GENEPOP file
+    bool vcf = false;            // also a bgzipped VCF, its popmap and an environment table
+    bool genepop = false;        // also a GENEPOP file
+    bool structure = false;      // also a STRUCTURE-format file
+    int32_t structure_rows = 2;  // its rows per individual
+    double missing = 0;  // probability of a missing genotype in the VCF, GENEPOP or STRUCTURE file
 };
 
 void add_simulate_options(CLI::App& app, SimulateOptions& options);
 int simulate_command(SimulateOptions& options);
 
-// `tarvek convert`: a VCF/BCF with its popmap (or a GENEPOP file) and an
+// `tarvek convert`: a VCF/BCF with its popmap (or a GENEPOP or STRUCTURE file) and an
 // environment table into a genotype file, a factor file and two maps.
 struct ConvertOptions {
     ConvertSettings source;

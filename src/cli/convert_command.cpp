@@ -10,6 +10,7 @@
 #include "cli/cli_monitor.h"
 #include "cli/commands.h"
 #include "input/converted_text.h"
+#include "input/minor_allele.h"
 #include "input/text_scan.h"
 #include "results/result_file_buf.h"
 
@@ -130,6 +131,15 @@ void print_convert_report(std::ostream& out, const ConvertSettings& source,
             out << ", " << r.dropped_monomorphic << " dropped (fewer than two alleles)";
         }
         out << '\n';
+        if (r.dropped_min_maf > 0) {
+            out << "  " << r.dropped_min_maf << ": minor allele frequency below --min-maf\n";
+        }
+        if (r.dropped_min_mac > 0) {
+            out << "  " << r.dropped_min_mac << ": minor allele count below --min-mac\n";
+        }
+    }
+    if (const std::string rare = rare_sites_warning(r); !rare.empty()) {
+        out << "Warning: " << rare << '\n';
     }
     out << "Converted: " << data.loci.size() << (data.loci.size() == 1 ? " locus, " : " loci, ")
         << plural(static_cast<int64_t>(data.populations.size()), "population", "populations")
@@ -150,8 +160,8 @@ void print_undefined_note(std::ostream& out, const VcfReport& r) {
 
 int convert_command(ConvertOptions& o) {
     ConvertSettings& s = o.source;
-    if (s.vcf.empty() == s.genepop.empty()) {
-        std::cerr << "convert: give exactly one of --vcf and --genepop\n";
+    if (int(!s.vcf.empty()) + int(!s.genepop.empty()) + int(!s.structure.empty()) != 1) {
+        std::cerr << "convert: give exactly one of --vcf, --genepop and --structure\n";
         return exit_usage;
     }
     if (const std::string problem = source_problem(s); !problem.empty()) {

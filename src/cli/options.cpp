@@ -115,9 +115,22 @@ void add_run_options(CLI::App& app, CliOptions& o) {
 }
 
 std::string source_problem(const ConvertSettings& s) {
-    if (!s.vcf.empty() && !s.genepop.empty()) return "give only one of --vcf and --genepop";
+    if (int(!s.vcf.empty()) + int(!s.genepop.empty()) + int(!s.structure.empty()) > 1) {
+        return "give only one of --vcf, --genepop and --structure";
+    }
     if (!s.vcf.empty() && s.popmap.empty()) {
         return "--vcf needs --popmap (sample TAB population, one a line)";
+    }
+    if (!s.structure.empty() && !s.popmap.empty()) {
+        return "--popmap goes with --vcf or --genepop: a STRUCTURE file gives each individual's "
+               "population in its second column";
+    }
+    const StructureLayout& layout = s.structure_layout;
+    const StructureLayout usual;
+    if (s.structure.empty() &&
+        (layout.rows != usual.rows || layout.extra_columns != usual.extra_columns ||
+         layout.missing != usual.missing)) {
+        return "--structure-rows, --structure-extra-columns and --missing go with --structure";
     }
     if (!s.factor_columns.empty() && s.environment.empty()) {
         return "--factors-columns needs --environment";
@@ -125,11 +138,15 @@ std::string source_problem(const ConvertSettings& s) {
     const VcfFilters& f = s.filters;
     const bool filtered =
         f.pass_only || f.min_called > 0 || f.max_alleles > 0 || !f.regions.empty() || f.thin > 0;
-    if (!s.genepop.empty() && filtered) {
+    if (s.vcf.empty() && converts(s) && filtered) {
         return "--pass-only, --min-called, --max-alleles, --regions and --thin apply to --vcf only";
     }
+    if (!converts(s) && (f.min_maf > 0 || f.min_mac > 0)) {
+        return "--min-maf and --min-mac go with --vcf, --genepop or --structure";
+    }
     if (!converts(s) && !s.environment.empty()) {
-        return "--environment goes with --vcf or --genepop; with --genotypes give --factors";
+        return "--environment goes with --vcf, --genepop or --structure; with --genotypes give "
+               "--factors";
     }
     return "";
 }
@@ -137,8 +154,8 @@ std::string source_problem(const ConvertSettings& s) {
 std::string run_source_problem(const RunSettings& s) {
     if (std::string problem = source_problem(s.source); !problem.empty()) return problem;
     if (converts(s.source) && !s.populations.empty()) {
-        return "--populations goes with --genotypes: the populations of a VCF or GENEPOP file are "
-               "labelled by their popmap or by the file itself";
+        return "--populations goes with --genotypes: the populations of a VCF, GENEPOP or "
+               "STRUCTURE file are labelled by their popmap or by the file itself";
     }
     if (converts(s.source) && s.source.environment.empty() && s.nb_factors > 0) {
         return "--nb-factors " + std::to_string(s.nb_factors) +

@@ -27,14 +27,14 @@ void add_input_options(CLI::App& app, CliOptions& o);
 
 // The sources that `convert` reads, and that `check` and `run` may read
 // instead of a genotype file and a factor file: --vcf, --popmap, --genepop,
-// --environment, --factors-columns and the filters.
+// --structure and its layout, --environment, --factors-columns and the filters.
 void add_source_options(CLI::App& app, ConvertSettings& s);
 
 // What is wrong with the sources given, or an empty string.
 std::string source_problem(const ConvertSettings& s);
 
 // As source_problem for `check` and `run`, which also need an environment
-// table for their factors when they read a VCF or GENEPOP file.
+// table for their factors when they read a VCF, GENEPOP or STRUCTURE file.
 std::string run_source_problem(const RunSettings& s);
 
 // The rest of the window's settings and the options of a run.

@@ -39,8 +39,20 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
                  "<prefix>_popmap.txt and <prefix>_environment.csv");
     app.add_flag("--genepop", o.genepop,
                  "Also write <prefix>.gen, a GENEPOP file of the same data (3-digit codes)");
+    app.add_flag("--structure", o.structure,
+                 "Also write <prefix>.str, a STRUCTURE-format file of the same data (codes 100, "
+                 "102, ...; -9 missing)");
+    app.add_option("--structure-rows", o.structure_rows,
+                   "Rows per individual of that file: 2, or 1 with two columns per locus")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 2));
+    app.add_option("--frequency-shape", s.frequency_shape,
+                   "Shape of the Dirichlet of each locus's allele frequencies: below 1 most loci "
+                   "have a rare allele")
+        ->capture_default_str();
     app.add_option("--missing", o.missing,
-                   "With --vcf or --genepop: probability that a genotype is missing (default 0)")
+                   "With --vcf, --genepop or --structure: probability that a genotype is missing "
+                   "(default 0)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_flag("--force", o.force, "Replace existing files");
 }
@@ -93,6 +105,15 @@ std::vector<SimulatedFile> simulated_files(const SimulateOptions& o, uint32_t se
                          },
                          nullptr});
     }
+    if (o.structure) {
+        const double missing = o.missing;
+        const int32_t rows = o.structure_rows;
+        files.push_back({"STRUCTURE:     ", base + ".str",
+                         [&data, &generator, missing, rows](std::ostream& out) {
+                             write_simulated_structure(out, data, generator, missing, rows);
+                         },
+                         nullptr});
+    }
     return files;
 }
 
@@ -142,6 +163,10 @@ int simulate_command(SimulateOptions& o) {
         s.min_alleles = s.max_alleles = 2;
     } else if (!parse_range(o.alleles, s.min_alleles, s.max_alleles)) {
         std::cerr << "--alleles: expected MIN-MAX, for example 2-10, not \"" << o.alleles << "\"\n";
+        return exit_usage;
+    }
+    if (o.structure_rows != 2 && !o.structure) {
+        std::cerr << "--structure-rows goes with --structure\n";
         return exit_usage;
     }
     if (const std::string problem = simulation_problem(s); !problem.empty()) {

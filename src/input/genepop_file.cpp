@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "input/allele_codes.h"
 #include "input/could_not_open.h"
 #include "input/table_lines.h"
 
@@ -30,12 +31,6 @@ bool is_pop_line(const std::string& text) {
     return lower == "pop";
 }
 
-// The counts of one locus: code -> count in each population.
-struct LocusCodes {
-    std::map<int, std::vector<int32_t>> counts;
-    size_t width = 2;  // digits of the codes as written
-};
-
 struct GenepopReading {
     const std::string& name;
     const Popmap* popmap;
@@ -43,8 +38,7 @@ struct GenepopReading {
     VcfReport& report;
     std::string& problem;
     std::vector<std::string> locus_names;
-    std::vector<LocusCodes> loci;
-    std::vector<std::vector<int32_t>> called;  // per locus, per population: individuals called
+    std::vector<CodedLocus> loci;
     int32_t line = 0;
     int32_t block = -1;           // population of the current Pop block without a popmap
     size_t code_width = 0;        // digits of every allele code of the file (2 or 3), 0 until seen
@@ -129,7 +123,7 @@ bool read_individual(GenepopReading& r, const std::string& text, std::vector<cha
         size_t width = 2;
         if (!split_genotype(r, tokens[l], l, codes, width)) return false;
         if (skip) continue;
-        LocusCodes& locus = r.loci[l];
+        CodedLocus& locus = r.loci[l];
         bool missing = false;
         for (const int code : codes) {
             if (code == 0) {
@@ -137,11 +131,9 @@ bool read_individual(GenepopReading& r, const std::string& text, std::vector<cha
                 continue;
             }
             locus.width = std::max(locus.width, width);
-            auto& counts = locus.counts[code];
-            counts.resize(r.data.populations.size(), 0);
-            ++counts[static_cast<size_t>(p)];
+            count_code(locus, code, static_cast<size_t>(p), r.data.populations.size());
         }
-        if (!missing) ++r.called[l][static_cast<size_t>(p)];
+        if (!missing) ++locus.called[static_cast<size_t>(p)];
     }
     if (skip) return true;
     if (r.popmap) {
@@ -186,47 +178,14 @@ void make_labels_unique(std::vector<ConvertedPopulation>& populations) {
     }
 }
 
-void finish(GenepopReading& r) {
-    ConvertedData& d = r.data;
-    const size_t nb_pop = d.populations.size();
-    r.report.sites_read = static_cast<int64_t>(r.loci.size());
-    for (size_t l = 0; l < r.loci.size(); ++l) {
-        const LocusCodes& codes = r.loci[l];
-        if (codes.counts.size() < 2) {
-            ++r.report.dropped_monomorphic;
-            continue;
-        }
-        ConvertedLocus locus;
-        locus.id = r.locus_names[l];
-        const size_t k = codes.counts.size();
-        locus.counts.assign(nb_pop * k, 0);
-        size_t a = 0;
-        for (const auto& [code, counts] : codes.counts) {
-            std::string text = std::to_string(code);
-            if (text.size() < codes.width) text.insert(0, codes.width - text.size(), '0');
-            locus.alleles.push_back(text);
-            for (size_t p = 0; p < counts.size(); ++p) locus.counts[p * k + a] = counts[p];
-            ++a;
-        }
-        for (size_t p = 0; p < nb_pop; ++p) {
-            if (d.populations[p].samples > 0) {
-                d.populations[p].called_fraction += static_cast<double>(r.called[l][p]) /
-                                                    static_cast<double>(d.populations[p].samples);
-            }
-        }
-        d.loci.push_back(std::move(locus));
-        ++r.report.sites_kept;
-    }
-}
-
 }  // namespace
 
 bool read_genepop(std::istream& in, const std::string& name, const Popmap* popmap,
                   ConvertedData& data, VcfReport& report, std::string& problem,
-                  const ReadingHooks& hooks) {
+                  const ReadingHooks& hooks, const VcfFilters& filters) {
     data = ConvertedData{};
     report = VcfReport{};
-    GenepopReading r{name, popmap, data, report, problem, {}, {}, {}};
+    GenepopReading r{name, popmap, data, report, problem, {}, {}};
     if (popmap) {
         for (const std::string& label : popmap->labels) {
             data.populations.push_back(ConvertedPopulation{label, 0, 0.0});
@@ -248,9 +207,10 @@ bool read_genepop(std::istream& in, const std::string& name, const Popmap* popma
         if (is_pop_line(line)) {
             if (!in_pops) {
                 if (r.locus_names.empty()) return r.fail("Pop before any locus name");
-                r.loci.assign(r.locus_names.size(), LocusCodes{});
-                r.called.assign(r.locus_names.size(),
-                                std::vector<int32_t>(data.populations.size(), 0));
+                CodedLocus empty;
+                empty.width = 2;
+                empty.called.assign(data.populations.size(), 0);
+                r.loci.assign(r.locus_names.size(), empty);
             } else if (!popmap && data.populations[static_cast<size_t>(r.block)].samples == 0) {
                 return r.fail("Pop block without any individual before it");
             }
@@ -258,10 +218,7 @@ bool read_genepop(std::istream& in, const std::string& name, const Popmap* popma
             if (!popmap) {
                 data.populations.push_back(ConvertedPopulation{});
                 r.block = static_cast<int32_t>(data.populations.size() - 1);
-                for (auto& called : r.called) called.push_back(0);
-                for (LocusCodes& locus : r.loci) {
-                    for (auto& [code, counts] : locus.counts) counts.push_back(0);
-                }
+                add_population(r.loci);
             }
             continue;
         }
@@ -289,18 +246,19 @@ bool read_genepop(std::istream& in, const std::string& name, const Popmap* popma
             }
         }
     }
-    finish(r);
+    finish_coded_loci(r.locus_names, r.loci, filters, data, report);
     return true;
 }
 
 bool read_genepop_file(const std::string& path, const Popmap* popmap, ConvertedData& data,
-                       VcfReport& report, std::string& problem, const ReadingHooks& hooks) {
+                       VcfReport& report, std::string& problem, const ReadingHooks& hooks,
+                       const VcfFilters& filters) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problem = could_not_open_message(path, std::strerror(errno));
         return false;
     }
-    return read_genepop(in, path, popmap, data, report, problem, hooks);
+    return read_genepop(in, path, popmap, data, report, problem, hooks, filters);
 }
 
 }  // namespace tarvek

@@ -17,14 +17,16 @@ namespace tarvek {
 // "_2", "_3", ... when blocks share it) or, with a popmap (not null), one per
 // popmap population. Every allele code of the file has the same number of
 // digits. `report` counts individuals as samples and loci as sites; a locus
-// with fewer than two alleles is dropped as monomorphic. On failure returns
+// with fewer than two alleles is dropped as monomorphic, then --min-maf and
+// --min-mac of `filters` apply (minor_allele.h). On failure returns
 // false with `problem` naming the file (`name`), the line and the problem.
 bool read_genepop(std::istream& in, const std::string& name, const Popmap* popmap,
                   ConvertedData& data, VcfReport& report, std::string& problem,
-                  const ReadingHooks& hooks = {});
+                  const ReadingHooks& hooks = {}, const VcfFilters& filters = {});
 
 // As above from the file at `path`.
 bool read_genepop_file(const std::string& path, const Popmap* popmap, ConvertedData& data,
-                       VcfReport& report, std::string& problem, const ReadingHooks& hooks = {});
+                       VcfReport& report, std::string& problem, const ReadingHooks& hooks = {},
+                       const VcfFilters& filters = {});
 
 }  // namespace tarvek

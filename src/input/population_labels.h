@@ -1,6 +1,6 @@
 // The labels of the populations of a data set, numbered as the genotype file
 // numbers them: from the populations map that `tarvek convert` (or a run on a
-// VCF or GENEPOP file) writes, or from a plain list of one label per line.
+// VCF, GENEPOP or STRUCTURE file) writes, or from a plain list of one label per line.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "input/could_not_open.h"
+#include "input/minor_allele.h"
 #include "input/text_scan.h"
 #include "input/vcf_regions.h"
 
@@ -374,6 +375,15 @@ bool keep_site(bcf_hdr_t* header, bcf1_t* record, const VcfFilters& filters, con
         ++report.dropped_max_alleles;
         return false;
     }
+    const size_t k = kept.size();
+    std::vector<int32_t> counts(nb_pop * k, 0);
+    for (size_t i = 0; i < k; ++i) {
+        const auto a = static_cast<size_t>(kept[i]);
+        for (size_t p = 0; p < nb_pop; ++p) {
+            counts[p * k + i] = site.counts[p * static_cast<size_t>(site.nb_alleles) + a];
+        }
+    }
+    if (!passes_frequency_filters(counts, k, filters, report)) return false;
     const char* chrom = bcf_seqname_safe(header, record);
     const int64_t pos = record->pos + 1;
     if (filters.thin > 0 && !data.loci.empty() && data.loci.back().chrom == chrom &&
@@ -385,15 +395,8 @@ bool keep_site(bcf_hdr_t* header, bcf1_t* record, const VcfFilters& filters, con
     locus.chrom = chrom;
     locus.pos = pos;
     locus.id = record->d.id ? record->d.id : ".";
-    const size_t k = kept.size();
-    locus.counts.assign(nb_pop * k, 0);
-    for (size_t i = 0; i < k; ++i) {
-        const auto a = static_cast<size_t>(kept[i]);
-        locus.alleles.emplace_back(record->d.allele[a]);
-        for (size_t p = 0; p < nb_pop; ++p) {
-            locus.counts[p * k + i] = site.counts[p * static_cast<size_t>(site.nb_alleles) + a];
-        }
-    }
+    locus.counts = std::move(counts);
+    for (size_t i = 0; i < k; ++i) locus.alleles.emplace_back(record->d.allele[kept[i]]);
     for (size_t p = 0; p < nb_pop; ++p) {
         data.populations[p].called_fraction +=
             static_cast<double>(site.called[p]) / static_cast<double>(data.populations[p].samples);
@@ -422,6 +425,8 @@ std::vector<std::pair<int64_t, std::string>> dropped_sites(const VcfReport& r) {
             {r.dropped_min_called, "too few samples called (--min-called)"},
             {r.dropped_monomorphic, "monomorphic in the samples used"},
             {r.dropped_max_alleles, "more alleles than --max-alleles"},
+            {r.dropped_min_maf, "minor allele frequency below --min-maf"},
+            {r.dropped_min_mac, "minor allele count below --min-mac"},
             {r.dropped_thin, "thinned (--thin)"}};
 }
 

@@ -20,6 +20,9 @@ struct VcfFilters {
     int32_t max_alleles = 0;  // at most this many alleles after unused ones are dropped; 0: any
     std::string regions;      // chr, chr:from-to, comma-separated; needs an index
     int64_t thin = 0;         // at most one site per this many bp per chromosome; 0: all
+    // Over the gene copies counted in the samples used (minor_allele.h); 0: any.
+    double min_maf = 0.0;  // minor allele frequency at least this
+    int64_t min_mac = 0;   // minor allele count at least this
 };
 
 // What reading met: samples, sites and why sites were left out.
@@ -34,7 +37,10 @@ struct VcfReport {
     int64_t dropped_min_called = 0;    // a population with too few samples called
     int64_t dropped_monomorphic = 0;   // fewer than two alleles carried by the samples used
     int64_t dropped_max_alleles = 0;   // more alleles than --max-alleles
+    int64_t dropped_min_maf = 0;       // minor allele frequency below --min-maf
+    int64_t dropped_min_mac = 0;       // minor allele count below --min-mac
     int64_t dropped_thin = 0;          // too close to the site kept before it
+    int64_t sites_rare = 0;            // sites kept whose minor allele frequency is below 0.05
     // Sites naming a contig, FILTER, INFO or FORMAT tag that the header does
     // not define (read as other VCF tools read them), and those names.
     int64_t sites_undefined = 0;

@@ -14,7 +14,7 @@ enum class ResultFile {
     pilot_report,        // "_prop.txt": the proposals tuned by the pilot runs
     main_results,        // ".fst": one row per kept iteration
     allele_frequencies,  // ".frq": the allele frequencies of every kept iteration
-    // Written whole at the start of a run on a VCF or GENEPOP file, as
+    // Written whole at the start of a run on a VCF, GENEPOP or STRUCTURE file, as
     // `tarvek convert` writes them:
     populations_map,  // "_populations.tsv": each population's label, samples and calls
     loci_map,         // "_loci.tsv": where each locus comes from

@@ -423,8 +423,8 @@ bool resume_settings(const Checkpoint& c, const std::string& path, RunSettings& 
     }
     s.genotypes = from_folder(c.folder, s.genotypes);
     s.factors = from_folder(c.folder, s.factors);
-    for (std::string* f :
-         {&s.source.vcf, &s.source.genepop, &s.source.popmap, &s.source.environment})
+    for (std::string* f : {&s.source.vcf, &s.source.genepop, &s.source.structure, &s.source.popmap,
+                           &s.source.environment})
         *f = from_folder(c.folder, *f);
     // The results files are where the checkpoint is, even when the folder
     // has been moved with them.

@@ -27,7 +27,7 @@ void resolve_record_paths(RunSettings& s, const std::string& record_path) {
     const std::string base = folder.back() == '/' ? folder : folder + "/";
     ConvertSettings& c = s.source;
     for (std::string* name : {&s.genotypes, &s.factors, &s.populations, &c.vcf, &c.genepop,
-                              &c.popmap, &c.environment}) {
+                              &c.structure, &c.popmap, &c.environment}) {
         if (!name->empty() && fs::path(*name).is_relative()) *name = base + *name;
     }
     // An empty output folder is the run's folder itself.

@@ -8,6 +8,7 @@
 #include "input/converted_text.h"
 #include "input/could_not_open.h"
 #include "input/input_reading.h"
+#include "input/minor_allele.h"
 #include "input/population_labels.h"
 #include "run/file_hash.h"
 #include "run/hashing_buf.h"
@@ -43,7 +44,8 @@ int32_t read_with_report(ModelState& s, const RunSettings& r, RunOutputs& output
                          const std::string& genotype_name, std::istream* factors,
                          const std::string& factors_name) {
     std::optional<CheckReport> report;
-    if (r.check_input) report.emplace(outputs.open(ResultFile::check_report), report_settings(r));
+    if (r.check_input)
+        report.emplace(CheckReport{outputs.open(ResultFile::check_report), report_settings(r)});
     const int32_t result =
         read_input(s, genotype, genotype_name, r.nb_factors > 0 ? factors : nullptr, factors_name,
                    report ? &*report : nullptr, monitor);
@@ -61,7 +63,7 @@ void write_whole(RunOutputs& outputs, ResultFile file, Write write) {
     outputs.close(file);
 }
 
-// Converts the run's VCF or GENEPOP file and environment table and reads the
+// Converts the run's VCF, GENEPOP or STRUCTURE file and environment table and reads the
 // genotype and factor text that `tarvek convert` would write.
 int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& outputs,
                              RunMonitor& monitor, uint64_t* digest) {
@@ -90,6 +92,9 @@ int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& ou
                         " contigs or tags that the header of " + c.vcf +
                         " does not define; they were read as other VCF tools read them.");
     }
+    if (const std::string rare = rare_sites_warning(converted); !rare.empty()) {
+        monitor.warning(rare);
+    }
     // The maps back from numbers to labels and sites, as `tarvek convert` writes them.
     write_whole(outputs, ResultFile::populations_map,
                 [&](std::ostream& out) { write_populations_map(out, data); });
@@ -102,8 +107,7 @@ int32_t read_converted_input(ModelState& s, const RunSettings& r, RunOutputs& ou
     data = ConvertedData{};  // only the text is read from here on
     // A problem found in the converted text is one of the conversion, not of a
     // line of the user's file.
-    const std::string genotype_name =
-        "the genotype data converted from " + (c.vcf.empty() ? c.genepop : c.vcf);
+    const std::string genotype_name = "the genotype data converted from " + source_file(c);
     const std::string factors_name = c.environment.empty()
                                          ? "(no --environment table)"
                                          : "the factors converted from " + c.environment;
@@ -126,7 +130,7 @@ int32_t finish_digest(HashingBuf& buffer, const std::string& name, RunMonitor& m
     return 1;
 }
 
-// Reads the files the settings name, converting a VCF or GENEPOP source.
+// Reads the files the settings name, converting a VCF, GENEPOP or STRUCTURE source.
 int32_t read_input_files(ModelState& s, const RunSettings& r, RunOutputs& outputs,
                          RunMonitor& monitor, uint64_t* digest) {
     release_all(s);
@@ -193,7 +197,7 @@ std::vector<std::string> input_files(const RunSettings& s) {
     std::vector<std::string> files;
     if (converts(s.source)) {
         const ConvertSettings& c = s.source;
-        for (const std::string* f : {&c.vcf, &c.genepop, &c.popmap, &c.environment})
+        for (const std::string* f : {&c.vcf, &c.genepop, &c.structure, &c.popmap, &c.environment})
             if (!f->empty()) files.push_back(*f);
     } else {
         files.push_back(s.genotypes);

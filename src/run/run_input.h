@@ -21,7 +21,7 @@ namespace tarvek {
 //
 // When `digest` is not null it gets a hash of the input as the run read it:
 // the genotype text and (with factors) the factor text, each to its end,
-// whether read from the files or converted from a VCF or GENEPOP file. Each
+// whether read from the files or converted from a VCF, GENEPOP or STRUCTURE file. Each
 // file is still read only once. What the readers leave unread is hashed
 // after a successful reading; a stop asked for meanwhile ends it as it ends
 // the reading (result 1, after its message).
@@ -29,7 +29,7 @@ int32_t read_run_input(ModelState& state, const RunSettings& settings, RunOutput
                        RunMonitor& monitor, uint64_t* digest = nullptr);
 
 // The files a run reads, as the settings name them: the genotype file and
-// (with factors) the factor file, or the VCF or GENEPOP file with the
+// (with factors) the factor file, or the VCF, GENEPOP or STRUCTURE file with the
 // population map and environment table given.
 std::vector<std::string> input_files(const RunSettings& settings);
 

@@ -17,7 +17,7 @@ struct RunLabels {
 };
 
 // From the settings of a run, its names already whole or taken in the current
-// folder: a run on a VCF or GENEPOP file labels its populations in the map it
+// folder: a run on a VCF, GENEPOP or STRUCTURE file labels its populations in the map it
 // wrote (<outdir><prefix>_populations.tsv) and names its factors after the
 // environment table's columns; a run on a genotype file takes the labels of
 // its --populations file and the keys of its factor file. What cannot be read

@@ -73,7 +73,7 @@ const std::map<std::string, ValueReader>& record_keys() {
                  s.run_folder = v;
                  return true;
              }},
-            // Where a run on a VCF or GENEPOP file wrote its maps: said for
+            // Where a run on a VCF, GENEPOP or STRUCTURE file wrote its maps: said for
             // the reader, found again from the output folder and prefix.
             {"populations-map", [](const std::string&, RunSettings&) { return true; }},
             {"loci-map", [](const std::string&, RunSettings&) { return true; }},

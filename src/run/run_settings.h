@@ -46,7 +46,7 @@ struct RunSettings {
     std::string genotypes = "alleles.txt";  // genotype file, as typed
     std::string factors = "factors.txt";    // factor file, as typed
     std::string populations;  // labels of the genotype file's populations, as typed; may be empty
-    ConvertSettings source;   // a VCF or GENEPOP file read instead of `genotypes`
+    ConvertSettings source;   // a VCF, GENEPOP or STRUCTURE file read instead of `genotypes`
     std::string outdir;       // prefix directory of every results file
     std::string out_file = "output";  // file name prefix of every results file
     // The folder the run was started in, where its relative names are taken,

@@ -1,6 +1,7 @@
 #include "run/setting_rows.h"
 
 #include <charconv>
+#include <climits>
 
 #include "run/chain_seed.h"
 #include "sampler/model_jump.h"
@@ -69,6 +70,9 @@ ConvertSettings& whole_source(ConvertSettings& s) {
 }
 VcfFilters& filters_of(ConvertSettings& s) {
     return s.filters;
+}
+StructureLayout& layout_of(ConvertSettings& s) {
+    return s.structure_layout;
 }
 
 template <typename T>
@@ -242,6 +246,30 @@ std::vector<SettingRow<ConvertSettings>> make_source_rows() {
     text_row("vcf", "VCF or BCF file (plain, bgzipped or BCF), with --popmap",
              &ConvertSettings::vcf);
     text_row("genepop", "GENEPOP file", &ConvertSettings::genepop);
+    text_row("structure",
+             "STRUCTURE-format file: individual label, population, then the allele codes",
+             &ConvertSettings::structure);
+    // The layout of a STRUCTURE file, named when it is not the default.
+    const auto layout_row = [&rows](const char* key, const char* help,
+                                    int32_t StructureLayout::*field, double low, double high) {
+        rows.push_back(
+            member_row<ConvertSettings>(key, key, OptionForm::value, help, layout_of, field));
+        const int32_t usual = StructureLayout{}.*field;
+        rows.back().in_command = rows.back().in_record = [field, usual](const ConvertSettings& s) {
+            return s.structure_layout.*field != usual;
+        };
+        rows.back().low = low;
+        rows.back().high = high;
+    };
+    layout_row("structure-rows",
+               "Rows per individual of the STRUCTURE file: 2 (one allele per locus in each) or 1 "
+               "(two columns per locus)",
+               &StructureLayout::rows, 1, 2);
+    layout_row("structure-extra-columns",
+               "Columns of the STRUCTURE file between the population and the first locus",
+               &StructureLayout::extra_columns, 0, 1 << 20);
+    layout_row("missing", "Code of a missing allele in the STRUCTURE file (default -9)",
+               &StructureLayout::missing, double(INT32_MIN), double(INT32_MAX));
     text_row("popmap", "Population of each sample: sample TAB population",
              &ConvertSettings::popmap);
     text_row("environment",
@@ -293,6 +321,16 @@ std::vector<SettingRow<ConvertSettings>> make_source_rows() {
         &VcfFilters::regions));
     rows.back().in_command =
         rows.back().in_record = [](const ConvertSettings& s) { return !s.filters.regions.empty(); };
+    filter_row("min-maf",
+               "Drop a site whose minor allele frequency (1 - that of its most common allele) in "
+               "the samples used is below this",
+               &VcfFilters::min_maf, 0.0, 0.5,
+               [](const ConvertSettings& s) { return s.filters.min_maf > 0; });
+    filter_row("min-mac",
+               "Drop a site whose minor allele count (copies not of its most common allele) in "
+               "the samples used is below this",
+               &VcfFilters::min_mac, 0, 0,
+               [](const ConvertSettings& s) { return s.filters.min_mac > 0; });
     filter_row("thin", "Keep at most one site per this many bp per chromosome", &VcfFilters::thin,
                1, double(int64_t{1} << 40),
                [](const ConvertSettings& s) { return s.filters.thin > 0; });

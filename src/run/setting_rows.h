@@ -58,8 +58,8 @@ struct SettingRow {
 // The settings of a run besides its sources, in the order of the run record.
 const std::vector<SettingRow<RunSettings>>& run_setting_rows();
 
-// The sources of a conversion (a VCF or GENEPOP file, the popmap, the
-// environment table, the filters), in the order of the run record.
+// The sources of a conversion (a VCF, GENEPOP or STRUCTURE file and its
+// layout, the popmap, the environment table, the filters), in the order of the run record.
 const std::vector<SettingRow<ConvertSettings>>& source_setting_rows();
 
 // The name of a precision ("extended", "double") and the precision of a name.

@@ -139,6 +139,38 @@ void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenera
     }
 }
 
+void write_simulated_structure(std::ostream& out, const SimulatedData& d, MtGenerator& g,
+                               double missing, int32_t rows) {
+    const size_t nb_pop = d.counts.size();
+    const size_t nb_loci = nb_pop > 0 ? d.counts[0].size() : 0;
+    for (size_t l = 0; l < nb_loci; ++l) out << (l > 0 ? "\t" : "") << "locus" << l + 1;
+    out << "\n";
+    std::vector<std::vector<int32_t>> alleles;  // [individual][2 * locus + copy]
+    std::vector<int32_t> copies;
+    for (size_t j = 0; j < nb_pop; ++j) {
+        alleles.assign((copies_of(d, j) + 1) / 2, std::vector<int32_t>(2 * nb_loci, -9));
+        for (size_t l = 0; l < nb_loci; ++l) {
+            shuffled_copies(d, j, l, g, copies);
+            for (size_t i = 0; i < copies.size(); i += 2) {
+                if (missing > 0 && uniform_half_open(g) < missing) continue;
+                alleles[i / 2][2 * l] = 100 + 2 * copies[i];
+                if (i + 1 < copies.size()) alleles[i / 2][2 * l + 1] = 100 + 2 * copies[i + 1];
+            }
+        }
+        for (size_t i = 0; i < alleles.size(); ++i) {
+            const std::string lead = sample_name(j, i) + "\tpop" + std::to_string(j + 1);
+            for (size_t c = 0; c < 2; c += static_cast<size_t>(3 - rows)) {
+                out << lead;
+                for (size_t l = 0; l < nb_loci; ++l) {
+                    out << '\t' << alleles[i][2 * l + c];
+                    if (rows == 1) out << '\t' << alleles[i][2 * l + 1];
+                }
+                out << "\n";
+            }
+        }
+    }
+}
+
 void write_simulated_popmap(std::ostream& out, const SimulatedData& d) {
     for (size_t j = 0; j < d.counts.size(); ++j) {
         for (size_t i = 0; i < (copies_of(d, j) + 1) / 2; ++i) {

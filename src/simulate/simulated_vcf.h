@@ -26,6 +26,15 @@ bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGene
 void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenerator& g,
                              double missing);
 
+// A STRUCTURE-format file of the same data set: a first row of locus names
+// (locus1, locus2, ...), then each individual (named as in the VCF) with its
+// population (pop1, pop2, ...) and its alleles coded 100, 102, ..., -9 when
+// missing; two rows per individual (`rows` 2) or one with two columns per
+// locus (`rows` 1). Individuals are drawn as for the VCF; an odd count makes
+// the last one's second allele missing.
+void write_simulated_structure(std::ostream& out, const SimulatedData& d, MtGenerator& g,
+                               double missing, int32_t rows);
+
 // The popmap of that VCF: sample TAB population label.
 void write_simulated_popmap(std::ostream& out, const SimulatedData& d);
 

@@ -69,6 +69,8 @@ std::string simulation_problem(const SimulationSettings& s) {
         return "More effects (--alpha) than factors.";
     if (s.a_inter != 0 && s.factors != 2) return "An interaction needs exactly 2 factors.";
     if (!(s.sigma2 > 0)) return "sigma2 must be positive.";
+    if (!(s.frequency_shape >= 0.01) || !std::isfinite(s.frequency_shape))
+        return "The frequency shape must be at least 0.01.";
     return {};
 }
 
@@ -88,9 +90,13 @@ SimulatedData simulate(const SimulationSettings& s, MtGenerator& g) {
     for (int32_t i = 0; i < s.loci; ++i) {
         const int32_t K =
             s.min_alleles + static_cast<int32_t>(rand_int(g, s.max_alleles - s.min_alleles));
-        const std::vector<double> prior(K, 2.0);  // density proportional to the product
+        const std::vector<double> prior(K, s.frequency_shape);
         d.freq[i].resize(K);
         rand_dirichlet(g, prior.data(), K, d.freq[i].data());
+        // With a small shape every gamma draw can underflow: no allele is
+        // then preferred.
+        for (double& f : d.freq[i])
+            if (!std::isfinite(f)) f = 1.0 / K;
     }
     d.counts.assign(s.populations, {});
     for (int32_t j = 0; j < s.populations; ++j) {
@@ -156,7 +162,10 @@ void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const
     json_array(out, static_cast<size_t>(s.factors),
                [&](size_t k) { out << num(coefficient(s, static_cast<int32_t>(k))); });
     out << ",\r\n  \"a_inter\": " << num(s.a_inter) << ",\r\n  \"sigma2\": " << num(s.sigma2)
-        << ",\r\n  \"model\": " << model << ",\r\n  \"theta\": ";
+        << ",\r\n  \"model\": " << model;
+    if (s.frequency_shape != SimulationSettings{}.frequency_shape)
+        out << ",\r\n  \"frequency_shape\": " << num(s.frequency_shape);
+    out << ",\r\n  \"theta\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(d.theta[j]); });
     out << ",\r\n  \"F\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(1.0 / (1.0 + d.theta[j])); });

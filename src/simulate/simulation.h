@@ -23,6 +23,10 @@ struct SimulationSettings {
     std::vector<double> alpha;  // effect of each factor (missing ones are 0)
     double a_inter = 0;         // effect of the interaction of factors 1 and 2
     double sigma2 = 0.1;        // variance of ln theta around the regression
+    // Shape of the symmetric Dirichlet of each locus's ancestral allele
+    // frequencies: 2 (density proportional to their product) makes common
+    // alleles; below 1 most loci have a rare allele.
+    double frequency_shape = 2.0;
 };
 
 struct SimulatedData {

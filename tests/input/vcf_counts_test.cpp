@@ -212,6 +212,60 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<FilterCase>& p) { return std::string(p.param.name); });
 
+// Sites of known minor allele counts over the 8 copies of a1 a2 b1 b2 (x, not
+// in the popmap, carries the alternative allele everywhere).
+const std::string frequency_records =
+    site(100, "A C", "PASS", "0/1 0/0 0/0 0/0 1/1") +    // MAC 1, MAF 1/8
+    site(200, "A C", "PASS", "0/1 0/1 0/0 0/0 1/1") +    // MAC 2, MAF 2/8
+    site(300, "A C", "PASS", "0/1 0/1 0/1 0/0 1/1") +    // MAC 3, MAF 3/8
+    site(400, "A C", "PASS", "1/1 0/1 0/1 0/0 1/1") +    // MAC 4, MAF 4/8
+    site(500, "A C,G", "PASS", "0/1 0/2 0/0 0/0 1/1") +  // MAC 2 (C and G), MAF 2/8
+    site(600, "A C", "PASS", "0/1 ./. ./. ./. 1/1");     // MAC 1 of 2 copies, MAF 1/2
+
+struct FrequencyCase {
+    const char* name;
+    double min_maf;
+    int64_t min_mac;
+    std::vector<int> kept;  // positions
+    int64_t dropped_maf;
+    int64_t dropped_mac;
+};
+
+class FrequencyFilters : public ::testing::TestWithParam<FrequencyCase> {};
+
+TEST_P(FrequencyFilters, KeepTheBoundAndCountWhatTheyDrop) {
+    const FrequencyCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = write_variants(folder, "frequencies", header_lines + frequency_records,
+                                            VariantFormat::plain);
+    VcfFilters filters;
+    filters.min_maf = c.min_maf;
+    filters.min_mac = c.min_mac;
+    ConvertedData data;
+    VcfReport report;
+    std::string problem;
+    ASSERT_TRUE(read_vcf_counts(path, popmap(), filters, data, report, problem)) << problem;
+    std::vector<int> kept;
+    for (const ConvertedLocus& locus : data.loci) kept.push_back(static_cast<int>(locus.pos));
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(report.dropped_min_maf, c.dropped_maf);
+    EXPECT_EQ(report.dropped_min_mac, c.dropped_mac);
+    EXPECT_EQ(report.sites_kept, static_cast<int64_t>(c.kept.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vcf, FrequencyFilters,
+    ::testing::Values(FrequencyCase{"none", 0, 0, {100, 200, 300, 400, 500, 600}, 0, 0},
+                      FrequencyCase{
+                          "maf_at_the_bound_kept", 0.25, 0, {200, 300, 400, 500, 600}, 1, 0},
+                      FrequencyCase{"maf_just_above", 0.26, 0, {300, 400, 600}, 3, 0},
+                      FrequencyCase{"maf_one_half", 0.5, 0, {400, 600}, 4, 0},
+                      FrequencyCase{"mac_at_the_bound_kept", 0, 3, {300, 400}, 0, 4},
+                      FrequencyCase{"mac_of_one", 0, 1, {100, 200, 300, 400, 500, 600}, 0, 0},
+                      // --min-maf applies first; a site both take counts once.
+                      FrequencyCase{"both", 0.25, 3, {300, 400}, 1, 3}),
+    [](const ::testing::TestParamInfo<FrequencyCase>& p) { return std::string(p.param.name); });
+
 TEST(VcfFormats, PlainBgzippedAndBcfGiveTheSameCounts) {
     TempFolder folder;
     const std::string text = header_lines + filter_records;

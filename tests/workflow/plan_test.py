@@ -137,6 +137,37 @@ class ConfigFile(Folder):
         same_name_elsewhere = self.write("d.yaml", "a:\n  x: 1\nb:\n  x: 2\n")
         self.assertIsNone(plan.duplicate_key_problem(same_name_elsewhere))
 
+    def test_structure_data_sets_and_the_allele_frequency_filters(self):
+        self.write("s.str", "x1 p 1 2\nx1 p 1 1\n")
+        self.write("env.csv", "pop,temp\np,1\n")
+        self.write("g.txt", "")
+        path = os.path.join(self.dir, "c.yaml")
+
+        def dataset(entry):
+            config = {"seed": 1, "tarvek": sys.executable, "datasets": {"lake": entry},
+                      "factor_sets": {"none": {"factors": []}}}
+            return plan.read_plan(config, path).datasets["lake"]
+
+        ds = dataset({"structure": "s.str", "environment": "env.csv", "min_maf": 0.05,
+                      "min_mac": 3})
+        self.assertEqual(ds.structure, os.path.join(self.dir, "s.str"))
+        self.assertEqual(ds.filter_options(), ["--min-maf", "0.05", "--min-mac", "3"])
+        self.assertEqual(dataset({"structure": "s.str"}).filter_options(), [])
+        refused = [
+            ({"structure": "s.str", "genepop": "s.str"}, "not genepop and structure"),
+            ({"structure": "s.str", "popmap": "env.csv"}, "it takes no popmap"),
+            ({"structure": "s.str", "min_maf": 0.6}, "expected a number from 0 to 0.5, not 0.6"),
+            ({"structure": "s.str", "min_maf": True}, "expected a number from 0 to 0.5"),
+            ({"structure": "s.str", "min_mac": -1}, "expected a whole number at least 0"),
+            ({"genotypes": "g.txt", "factors": "g.txt", "min_mac": 2}, "not a genotype file"),
+            ({"structure": "none.str"}, "no such file"),
+        ]
+        for entry, message in refused:
+            with self.subTest(entry=entry):
+                with self.assertRaises(plan.PlanError) as e:
+                    dataset(entry)
+                self.assertIn(message, str(e.exception))
+
     def test_a_relative_program_is_found_from_the_config_or_from_where_snakemake_started(self):
         os.makedirs(os.path.join(self.dir, "build"))
         program = self.write("build/tarvek", "#!/bin/sh\n")

@@ -45,10 +45,22 @@ class DataSet:
     vcf: str = None
     popmap: str = None
     genepop: str = None
+    structure: str = None
     environment: str = None
     factors_columns: list = None
     convert_options: list = field(default_factory=list)
+    min_maf: float = None  # --min-maf of the conversion, None: none
+    min_mac: int = None  # --min-mac of the conversion, None: none
     factor_names: list = field(default_factory=list)
+
+    def filter_options(self):
+        """The allele frequency filters of the conversion, as `tarvek convert` options."""
+        options = []
+        if self.min_maf is not None:
+            options += ["--min-maf", repr(float(self.min_maf))]
+        if self.min_mac is not None:
+            options += ["--min-mac", str(self.min_mac)]
+        return options
 
     @property
     def converted(self):
@@ -221,34 +233,57 @@ def check_count(text, keys, value, lowest, highest=None):
     return value
 
 
+# The keys of a data set that name files.
+FILE_KEYS = ("genotypes", "factors", "vcf", "popmap", "genepop", "structure", "environment")
+
+
 def read_dataset(text, name, entry, folder):
     keys = ["datasets", name]
     if not isinstance(entry, dict):
         raise text.error(keys, "expected the files of the data set (genotypes and factors, or vcf, "
                          "popmap and environment)")
-    known = {"genotypes", "factors", "vcf", "popmap", "genepop", "environment",
-             "factors_columns", "convert_options"}
+    known = {"genotypes", "factors", "vcf", "popmap", "genepop", "structure", "environment",
+             "factors_columns", "convert_options", "min_maf", "min_mac"}
     for key in entry:
         if key not in known:
             raise text.error(keys + [key], "unknown key (known: " + ", ".join(sorted(known)) + ")")
     ds = DataSet(name)
-    for key in ("genotypes", "factors", "vcf", "popmap", "genepop", "environment"):
+    for key in FILE_KEYS:
         if entry.get(key) is not None:
             setattr(ds, key, resolve(entry[key], folder))
+    sources = [key for key in ("vcf", "genepop", "structure") if getattr(ds, key)]
     if ds.genotypes is not None:
-        if ds.vcf or ds.genepop or ds.environment:
-            raise text.error(keys, "give either genotypes and factors, or vcf (or genepop) with "
-                             "popmap and environment, not both")
-    elif ds.vcf is not None or ds.genepop is not None:
-        if ds.vcf and ds.genepop:
-            raise text.error(keys, "give vcf or genepop, not both")
+        if sources or ds.environment:
+            raise text.error(keys, "give either genotypes and factors, or vcf (or genepop or "
+                             "structure) with popmap and environment, not both")
+    elif sources:
+        if len(sources) > 1:
+            raise text.error(keys, "give one of vcf, genepop and structure, not " +
+                             " and ".join(sources))
         if ds.vcf and ds.popmap is None:
             raise text.error(keys, "a vcf needs a popmap")
+        if ds.structure and ds.popmap is not None:
+            raise text.error(keys + ["popmap"], "a structure file gives each individual's "
+                             "population in its second column: it takes no popmap")
         if ds.factors is not None:
             raise text.error(keys + ["factors"], "a converted data set takes its factors from "
                              "its environment table")
     else:
         raise text.error(keys, "give genotypes and factors, or vcf, popmap and environment")
+    for key in ("min_maf", "min_mac"):
+        value = entry.get(key)
+        if value is None:
+            continue
+        if ds.genotypes is not None:
+            raise text.error(keys + [key], "filters a converted data set (vcf, genepop or "
+                             "structure), not a genotype file")
+        if key == "min_mac":
+            ds.min_mac = check_count(text, keys + [key], value, 0)
+        elif (isinstance(value, bool) or not isinstance(value, (int, float))
+              or not 0 <= value <= 0.5):
+            raise text.error(keys + [key], f"expected a number from 0 to 0.5, not {value!r}")
+        else:
+            ds.min_maf = value
     columns = entry.get("factors_columns")
     if columns is not None:
         if isinstance(columns, str):
@@ -257,7 +292,7 @@ def read_dataset(text, name, entry, folder):
             raise text.error(keys + ["factors_columns"], "needs an environment table")
         ds.factors_columns = [str(c) for c in columns]
     ds.convert_options = [str(o) for o in entry.get("convert_options") or []]
-    for key in ("genotypes", "factors", "vcf", "popmap", "genepop", "environment"):
+    for key in FILE_KEYS:
         path = getattr(ds, key)
         if path is not None and not os.path.isfile(path):
             raise text.error(keys + [key], f"no such file: {path}")
