@@ -135,6 +135,9 @@ else
         grep -qF 'alpha_1 (a=b [c])' "$tmp/names_summary.txt" &&
         grep -qF 'alpha_2 (x)' "$tmp/names_summary.txt" ||
         fail "the summary does not name the factors: $(cat "$tmp/names_summary.txt")"
+    # The analysis's summary labels the populations as the popmap does.
+    grep -qP '^parameter\tF_3\tpop3\t' "$names/out/summary/snps-odd.tsv" ||
+        fail "the summary table does not label the populations: $(grep F_3 "$names/out/summary/snps-odd.tsv")"
 fi
 
 # Resuming, when the program can: its list of commands holds resume.
