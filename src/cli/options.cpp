@@ -64,7 +64,7 @@ void add_setting_option(CLI::App& app, const SettingRow<Holder>& row, Holder& ho
                 option->check(
                     CLI::Range(static_cast<int64_t>(row.low), static_cast<int64_t>(row.high)));
             else
-                option->check(CLI::NonNegativeNumber);
+                option->check(non_negative());
             break;
         case SettingKind::number:
             option->type_name("FLOAT");
@@ -77,6 +77,17 @@ void add_setting_option(CLI::App& app, const SettingRow<Holder>& row, Holder& ho
 }
 
 }  // namespace
+
+CLI::Validator non_negative() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            if (CLI::detail::lexical_cast(text, value) && !(value >= 0))
+                return "Value " + text + " is below 0: give a whole number, 0 or more";
+            return {};
+        },
+        "NONNEGATIVE");
+}
 
 void add_input_options(CLI::App& app, CliOptions& o) {
     for (const SettingRow<RunSettings>& row : run_setting_rows()) {

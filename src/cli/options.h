@@ -51,4 +51,8 @@ void add_seed_option(CLI::App& app, bool& has_seed, uint32_t& seed);
 // derived values computed.
 void finish_settings(CliOptions& o);
 
+// A whole number 0 or more. CLI::NonNegativeNumber says so by naming the
+// largest double as the upper bound; this says it in words.
+CLI::Validator non_negative();
+
 }  // namespace tarvek

@@ -29,7 +29,7 @@ void add_summarize_options(CLI::App& app, SummarizeOptions& o) {
         ->excludes(with);
     app.add_option("--burnin-rows", o.burnin_rows, "Leave out the first N rows of every file")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(non_negative());
     app.add_option("--format", o.format, "text, tsv or json")
         ->capture_default_str()
         ->check(CLI::IsMember({"text", "tsv", "json"}));

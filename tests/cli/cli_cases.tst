@@ -35,6 +35,7 @@ no_command           | 2 | A subcommand is required | tarvek
 unknown_option       | 2 | --no-such-option        | tarvek run --no-such-option
 unknown_command      | 2 | Unknown command 'runn'. The commands are: check, run, | tarvek runn --help
 not_a_number         | 2 | --interval              | tarvek run --interval x
+negative_count       | 2 | --target-ess: Value -5 is below 0: give a whole number, 0 or more | tarvek run --target-ess -5; also not_said 179769
 
 # check
 check                | 0 | Read 2 loci, 3 populations and 2 factors | mkdir checked && with_data check --outdir checked && crlf checked/output_Verif.txt && grep -q $'^There are 2 loci.\r$' checked/output_Verif.txt
