@@ -41,8 +41,7 @@ wait_for() {
         if [ "$rows" -eq 0 ]; then
             [ -e "$file" ] && return 0
         else
-            n=$(wc -l <"$file" 2>/dev/null)
-            [ "${n:-0}" -ge "$rows" ] && return 0
+            [ -e "$file" ] && [ "$(wc -l <"$file")" -ge "$rows" ] && return 0
         fi
         sleep 0.02
     done
@@ -106,7 +105,8 @@ for precision in extended double; do
             # The resumed run is stopped again and resumed once more.
             (cd "$folder" && exec "$TARVEK" resume r.ckpt --threads 2 --quiet) &
             pid=$!
-            before=$(wc -l <"$folder/r.fst" 2>/dev/null)
+            before=0
+            [ -e "$folder/r.fst" ] && before=$(wc -l <"$folder/r.fst")
             wait_for "$pid" "$folder/r.fst" $((${before:-0} + 1 + RANDOM % 1000))
             kill -TERM "$pid" 2>/dev/null
             if wait "$pid"; then
