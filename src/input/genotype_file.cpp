@@ -62,8 +62,13 @@ constexpr uint64_t large_allocation = uint64_t{64} << 20;
 // stops; the bound keeps a few bytes from claiming gigabytes.
 bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t populations,
                   const std::string& counted) {
-    const uint64_t needed = static_cast<uint64_t>(populations) *
-                                (sizeof(PopData) + static_cast<uint64_t>(loci) * sizeof(PopLocus)) +
+    // Each population's record, its chain values (theta, mu, accepted moves)
+    // and factors, and its record of each locus.
+    const uint64_t per_population =
+        sizeof(PopData) +
+        (3 + static_cast<uint64_t>(std::max(r.state.nb_factors, 0))) * sizeof(double) +
+        static_cast<uint64_t>(loci) * sizeof(PopLocus);
+    const uint64_t needed = static_cast<uint64_t>(populations) * per_population +
                             static_cast<uint64_t>(loci) * sizeof(FreqLocus);
     const uint64_t room = r.budget.limit > r.budget.used ? r.budget.limit - r.budget.used : 0;
     if (needed <= large_allocation && needed <= room) return true;

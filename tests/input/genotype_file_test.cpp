@@ -210,9 +210,15 @@ TEST(GenotypeFile, CountsBeyondWhatTheFileHolds) {
          "populations: each of the 20000000 [pop] blocks, with a line for every locus, takes at "
          "least 14 bytes"},
         // Both counts together, with a budget too small for their arrays.
-        {"[populations]=40\n[loci]=6\n" + room(100),
+        {"[populations]=20\n[loci]=6\n" + room(100),
          "alleles.txt, line 2: the file has only 110 bytes left, too few for 6 loci: each of "
-         "the 40 [pop] blocks, with a line for every locus, takes at least 49 bytes"},
+         "the 20 [pop] blocks, with a line for every locus, takes at least 49 bytes"},
+        // An empty data set of many populations: their chain values count too.
+        {"[populations]=800000\n",
+         "alleles.txt, line 1: the file has only 0 bytes left, too "
+         "few for 800000 populations: each of the 800000 [pop] "
+         "blocks, with a line for every locus, takes at least 14 "
+         "bytes"},
         // A locus line must hold a character for each allele count it claims.
         {"[loci]=1\n[populations]=1\n[pop]=1\n1 2 100000000\n",
          "alleles.txt, line 4: population 1, locus 1: only 0 of 100000000 allele counts are "
