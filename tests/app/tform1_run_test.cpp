@@ -400,6 +400,13 @@ TEST_F(CommandLine, CopiesTheCommandOfTheSettings) {
     edit("chains")->setText("3");
     button("copy_command")->click();
     EXPECT_TRUE(copied().endsWith(" --chains 3 --seed 77"));
+
+    // The target ESS, 0 by default and then left out, as the command line has it.
+    EXPECT_EQ(edit("target_ess")->text(), "0");
+    EXPECT_FALSE(copied().contains("--target-ess"));
+    edit("target_ess")->setText("800");
+    button("copy_command")->click();
+    EXPECT_TRUE(copied().contains(" --target-ess 800 ")) << copied().toStdString();
 }
 
 TEST_F(CommandLine, RefusedSettingsCopyNothingAndShowWhatStartWould) {
@@ -408,6 +415,7 @@ TEST_F(CommandLine, RefusedSettingsCopyNothingAndShowWhatStartWould) {
         [this] { edit("nr_out")->setText(""); },
         [this] { edit("seed")->setText("x"); },
         [this] { edit("var_prop_p")->setText("0"); },
+        [this] { edit("target_ess")->setText("-1"); },
     };
     for (const auto& fault : faults) {
         prepare_run();
