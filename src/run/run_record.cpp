@@ -3,8 +3,6 @@
 #include "results/result_files.h"
 #include "run/setting_rows.h"
 
-#include <fstream>
-
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -172,16 +170,6 @@ bool read_run_record(std::istream& in, const std::string& name, RunSettings& s,
     derive_settings(read);
     s = read;
     return true;
-}
-
-bool read_run_record_beside(const std::string& results_path, RunSettings& s) {
-    const std::string suffix = ".fst";
-    if (results_path.size() <= suffix.size() || !results_path.ends_with(suffix)) return false;
-    const std::string path =
-        results_path.substr(0, results_path.size() - suffix.size()) + "_run.txt";
-    std::ifstream in(path, std::ios::binary);
-    std::string problem;
-    return in && read_run_record(in, path, s, problem);
 }
 
 }  // namespace tarvek

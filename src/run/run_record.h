@@ -35,8 +35,4 @@ void write_run_record(std::ostream& out, const RunSettings& s);
 bool read_run_record(std::istream& in, const std::string& name, RunSettings& s,
                      std::string& problem);
 
-// The run record written beside a main results file: <stem>_run.txt for
-// <stem>.fst. False when there is none, or it does not read back.
-bool read_run_record_beside(const std::string& results_path, RunSettings& s);
-
 }  // namespace tarvek

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/factor_file.h"
+
 namespace tarvek {
 
 namespace {
@@ -24,13 +26,9 @@ RegressionCurve regression_curve(const std::vector<ResultsTable>& chains, int32_
     if (!std::all_of(raw.begin(), raw.end(), [](double v) { return std::isfinite(v); }))
         return curve;
     // Normalised as the run normalised it: mean 0, variance 1 (divisor n).
-    const double n = static_cast<double>(raw.size());
-    double m = 0;
-    for (const double v : raw) m += v;
-    m /= n;
-    double var = 0;
-    for (const double v : raw) var += (v - m) * (v - m);
-    const double sd = std::sqrt(var / n);
+    const int32_t n = static_cast<int32_t>(raw.size());
+    const double m = column_mean(raw.data(), n);
+    const double sd = std::sqrt(column_variance(raw.data(), m, n));
     if (!(sd > 0) || !std::isfinite(sd)) return curve;
     const auto [lowest, highest] = std::minmax_element(raw.begin(), raw.end());
     size_t rows = 0;
