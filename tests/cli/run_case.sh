@@ -94,10 +94,12 @@ crlf() {
 nothing_written() {
     [ -z "$(ls -A)" ] || { echo "files written:" $(ls -A) >&2; return 1; }
 }
-# interrupt FILE COMMAND...: starts COMMAND in the background, waits until FILE has a row,
-# sends SIGINT to it as Ctrl-C would and returns its exit code (124 if it would not stop).
+# interrupt FILE[,FILE...] COMMAND...: starts COMMAND in the background, waits until every
+# FILE has a row, sends SIGINT to it as Ctrl-C would and returns its exit code (124 if it
+# would not stop).
 interrupt() {
-    local file=$1 pid _
+    local files pid _ f waiting
+    IFS=, read -ra files <<<"$1"
     shift
     # Its own process group, so that it does not ignore SIGINT as background commands do.
     set -m
@@ -105,7 +107,9 @@ interrupt() {
     pid=$!
     set +m
     for _ in $(seq 1 300); do
-        [ -s "$file" ] && break
+        waiting=0
+        for f in "${files[@]}"; do [ -s "$f" ] || waiting=1; done
+        [ "$waiting" = 0 ] && break
         sleep 0.1
     done
     kill -INT -- -"$pid"
