@@ -27,6 +27,9 @@ struct SimulationSettings {
     // frequencies: 2 (density proportional to their product) makes common
     // alleles; below 1 most loci have a rare allele.
     double frequency_shape = 2.0;
+    // The factors' values [pop][factor] (populations x factors), as a user's
+    // table gives them; empty: each drawn from the standard normal law.
+    std::vector<std::vector<double>> factor_values;
 };
 
 struct SimulatedData {
