@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "power/replicate_table.h"
+#include "run/run_lock.h"
 
 namespace tarvek {
 
@@ -84,6 +85,16 @@ StudyOutcome run_study(const PowerDesign& d, const StudyPlan& plan,
                        const std::function<void(const StudyProgress&)>& progress,
                        const std::function<bool()>& stop) {
     StudyOutcome out;
+    // A second process on the same study (a job started twice, a command
+    // repeated in another terminal) would run the same replicates and remove
+    // their files under the first: it ends at once, naming the first.
+    RunLock study_lock;
+    std::string warning;
+    out.message = study_lock.take(plan.table + ".lock", warning);
+    if (!out.message.empty()) {
+        out.outcome = RunOutcome::busy;
+        return out;
+    }
     if (!open_table(d, plan.table, plan.fresh, out.rows, out.message)) {
         out.outcome = RunOutcome::could_not_open;
         return out;

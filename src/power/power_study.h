@@ -47,7 +47,9 @@ struct StudyOutcome {
 std::vector<std::pair<int32_t, int32_t>> planned_replicates(const PowerDesign& d,
                                                             const StudyPlan& plan);
 
-// Runs every planned replicate not in the table yet. `progress` is called
+// Runs every planned replicate not in the table yet, holding the lock on
+// <table>.lock meanwhile (another process holding it ends the study at once
+// as busy, with the message that names it). `progress` is called
 // (from the replicates' threads, one call at a time) once at the start and
 // after each replicate. `stop` ends the study at the replicates' next check:
 // the rows written stay, and the same study goes on with the others.
