@@ -54,7 +54,7 @@ void add_power_options(CLI::App& app, PowerOptions& o) {
         ->capture_default_str();
     app.add_option("--replicates", o.design.replicates, "Data sets drawn and analysed per effect")
         ->capture_default_str()
-        ->check(CLI::Range(1, 1000000));
+        ->check(CLI::Range(1, max_replicates));
     app.add_option("--threshold", o.design.threshold,
                    "Inclusion probability at which a factor counts as detected")
         ->capture_default_str();

@@ -19,16 +19,6 @@ const std::set<std::string>& analysis_keys() {
     return keys;
 }
 
-// splitmix64's finaliser: every bit of the result depends on every bit of x.
-uint64_t mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
 }  // namespace
 
 bool is_analysis_setting(const std::string& key) {
@@ -37,10 +27,21 @@ bool is_analysis_setting(const std::string& key) {
 
 namespace {
 
-uint32_t replicate_seed(uint32_t seed, int32_t e, int32_t r, uint64_t purpose) {
-    const uint64_t x = (uint64_t{seed} << 32) ^ (static_cast<uint64_t>(e) << 20) ^
-                       static_cast<uint64_t>(r) ^ (purpose << 62);
-    return static_cast<uint32_t>(mix(mix(x) + purpose) >> 32);
+// murmur3's finaliser: a bijection of the 32-bit words.
+uint32_t mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x85ebca6bu;
+    x ^= x >> 13;
+    x *= 0xc2b2ae35u;
+    x ^= x >> 16;
+    return x;
+}
+
+// Replicate r of effect e is number e 2^20 + r, and each number has two seeds
+// (data, run): every seed of one study differs from every other.
+uint32_t replicate_seed(uint32_t seed, int32_t e, int32_t r, uint32_t purpose) {
+    const uint32_t number = (static_cast<uint32_t>(e) << 20) + static_cast<uint32_t>(r);
+    return mix(2 * number + purpose + mix(seed));
 }
 
 std::string number_text(double v) {
@@ -64,11 +65,15 @@ RunSettings power_run_settings() {
 std::string power_design_problem(const PowerDesign& d) {
     std::string problem = simulation_problem(d.data);
     if (!problem.empty()) return problem;
-    if (d.replicates < 1) return "At least 1 replicate is needed.";
+    if (d.replicates < 1 || d.replicates > max_replicates)
+        return "The replicates per effect must be from 1 to " + std::to_string(max_replicates) +
+               ".";
     if (!(d.threshold > 0 && d.threshold < 1))
         return "The inclusion threshold must lie between 0 and 1.";
     if (!d.calibrate) {
         if (d.effects.empty()) return "No effect to try.";
+        if (d.effects.size() > max_effects)
+            return "At most " + std::to_string(max_effects) + " effects are tried at once.";
         for (const std::vector<double>& e : d.effects) {
             if (static_cast<int32_t>(e.size()) > d.data.factors)
                 return "An effect has " + std::to_string(e.size()) + " values for " +
@@ -86,11 +91,11 @@ std::string power_design_problem(const PowerDesign& d) {
 }
 
 uint32_t replicate_data_seed(uint32_t seed, int32_t e, int32_t r) {
-    return replicate_seed(seed, e, r, 1);
+    return replicate_seed(seed, e, r, 0);
 }
 
 uint32_t replicate_run_seed(uint32_t seed, int32_t e, int32_t r) {
-    return replicate_seed(seed, e, r, 2);
+    return replicate_seed(seed, e, r, 1);
 }
 
 std::vector<std::string> design_arguments(const PowerDesign& d) {

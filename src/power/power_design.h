@@ -37,9 +37,15 @@ struct PowerDesign {
 // Empty when the design can be studied, else what is wrong.
 std::string power_design_problem(const PowerDesign& d);
 
+// The most effects and replicates per effect of one study, so that every
+// replicate's seeds differ.
+constexpr size_t max_effects = 2048;
+constexpr int32_t max_replicates = 1000000;
+
 // The seed of the data set of replicate `r` of effect `e` (both from 0) and
 // the seed of its analysis: a mix of the study's seed and both numbers, so
-// that any replicate can be drawn and analysed again alone.
+// that any replicate can be drawn and analysed again alone. No two seeds of
+// one study are equal.
 uint32_t replicate_data_seed(uint32_t seed, int32_t e, int32_t r);
 uint32_t replicate_run_seed(uint32_t seed, int32_t e, int32_t r);
 
