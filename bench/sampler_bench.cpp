@@ -260,8 +260,8 @@ BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_2, false, 2)
 // The terms are those of the state after the warm-up: the theta move's of
 // every population in the order of its counts, and the allele-frequency
 // move's of a random pair of alleles at every locus; the bytes those of the
-// arrays the moves stream through (the kept terms, the counts and their
-// ln n!, the theta move's order), with the terms of accepted moves written
+// arrays the moves stream through (the kept terms, the counts, the theta
+// move's order), with the terms of accepted moves written
 // back at the acceptance rates measured over the timed iterations.
 struct KernelBatches {
     std::vector<double> a;
@@ -348,15 +348,15 @@ SweepBytes sweep_bytes(const FastKeptTerms& t, const ModelState& s, double theta
     const double ranked = double(t.by_count.size());  // alleles of every population
     const double real = sizeof(double), index = sizeof(int32_t);
     SweepBytes b;
-    // Theta: the kept terms summed (old partial); the totals, their ln n!,
-    // the order, its counts and their ln n! read (new partial); the
-    // frequencies once; the terms of an accepted population written.
-    b.read += pairs * (real + real + index) + slots * real + ranked * (index + index + real) +
+    // Theta: the kept terms summed (old partial); the totals, the order and
+    // its counts read (new partial); the frequencies once; the terms of an
+    // accepted population written.
+    b.read += pairs * (real + index) + slots * real + ranked * (index + index) +
               double(t.freq.size()) * real;
     b.written += theta_accepted * (pairs + ranked) * real;
-    // Allele frequencies: the counts, their ln n! and the kept terms of every
-    // slot; the terms of an accepted locus's two alleles written.
-    b.read += slots * (index + real + real);
+    // Allele frequencies: the counts and the kept terms of every slot; the
+    // terms of an accepted locus's two alleles written.
+    b.read += slots * (index + real);
     b.written += freq_accepted * 2 * pairs * real;
     return b;
 }
