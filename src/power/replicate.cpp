@@ -191,8 +191,11 @@ ReplicateOutcome run_replicate(const PowerDesign& d, int32_t e, int32_t r, int32
     res.rows = static_cast<int64_t>(table.a0.size());
     res.true_model = true_model_of(s);
     res.min_ess = std::numeric_limits<double>::infinity();
+    // A coefficient whose term is in fewer than half the rows is summarised
+    // over those few rows: their ESS says little of the run's length.
     for (const QuantitySummary& q : summary.quantities)
-        if (std::isfinite(q.ess)) res.min_ess = std::min(res.min_ess, q.ess);
+        if (std::isfinite(q.ess) && 2 * q.draws >= res.rows)
+            res.min_ess = std::min(res.min_ess, q.ess);
     if (!std::isfinite(res.min_ess)) res.min_ess = 0;
     res.best_model = summary.models.empty() ? 1 : summary.models.front().model;
     for (const ModelShare& m : summary.models) {
