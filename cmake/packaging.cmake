@@ -40,7 +40,7 @@ if(TARVEK_MAN_PAGES AND HELP2MAN)
         set(man_pages ${man_pages} ${page} PARENT_SCOPE)
     endfunction()
     tarvek_man_page(tarvek "estimate population differentiation and the environmental factors that drive it"
-                    check run resume simulate summarize convert)
+                    check run resume simulate summarize convert power)
     if(TARVEK_BUILD_GUI)
         tarvek_man_page(tarvek-gui "the window of tarvek: set up, watch and stop a run")
         tarvek_man_page(tarvek-plot "plot the results of a tarvek run")
