@@ -67,7 +67,9 @@ stan_data <- function(g, x) {
     count_slot <- integer(0)
     for (j in seq_len(g$nb_pop)) {
         n <- vapply(g$counts[[j]], function(l) l$n, integer(1))
-        pairs <- rbind(pairs, data.frame(pop = j, n = n[n > 0]))
+        # A population without any call at a locus (n = 0) adds nothing, as in
+        # Tarvek: no population term and no allele count.
+        pairs <- rbind(pairs, data.frame(pop = rep(j, sum(n > 0)), n = n[n > 0]))
         all <- unlist(lapply(g$counts[[j]], function(l) l$x))
         slot <- seq_along(all)
         keep <- all > 0

@@ -37,7 +37,6 @@ struct SimulateOptions {
     bool genepop = false;        // also a GENEPOP file
     bool structure = false;      // also a STRUCTURE-format file
     int32_t structure_rows = 2;  // its rows per individual
-    double missing = 0;  // probability of a missing genotype in the VCF, GENEPOP or STRUCTURE file
 };
 
 void add_simulate_options(CLI::App& app, SimulateOptions& options);

@@ -34,6 +34,14 @@ void add_power_options(CLI::App& app, PowerOptions& o) {
     app.add_option("--gene-copies", o.gene_copies,
                    "Gene copies counted per population and locus, instead of --individuals")
         ->check(CLI::Range(1, 2000000));
+    app.add_option("--missing", s.missing,
+                   "Probability that a genotype is missing (its two gene copies uncounted)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--missing-populations", s.missing_populations,
+                   "Probability that a population has no call at all at a locus")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--factors", s.factors, "Number of environmental factors (drawn Normal(0, 1))")
         ->capture_default_str();
     app.add_option("--factor-file", o.design.factor_file,

@@ -50,9 +50,12 @@ void add_simulate_options(CLI::App& app, SimulateOptions& o) {
                    "Shape of the Dirichlet of each locus's allele frequencies: below 1 most loci "
                    "have a rare allele")
         ->capture_default_str();
-    app.add_option("--missing", o.missing,
-                   "With --vcf, --genepop or --structure: probability that a genotype is missing "
-                   "(default 0)")
+    app.add_option("--missing", s.missing,
+                   "Probability that a genotype is missing: every file then counts the genotypes "
+                   "called (default 0)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--missing-populations", s.missing_populations,
+                   "Probability that a population has no call at a locus (default 0)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_flag("--force", o.force, "Replace existing files");
 }
@@ -69,8 +72,9 @@ struct SimulatedFile {
 };
 
 // The files of a simulation of `o` with `seed` under `base`, writing `data`
-// (filled before they are written) with `generator` (the VCF and GENEPOP files
-// draw individuals from the counts, after the simulation).
+// (filled before they are written) with `generator` (without missing
+// genotypes the VCF, GENEPOP and STRUCTURE files draw individuals from the
+// counts, after the simulation).
 std::vector<SimulatedFile> simulated_files(const SimulateOptions& o, uint32_t seed,
                                            const std::string& base, const SimulatedData& data,
                                            MtGenerator& generator) {
@@ -85,10 +89,9 @@ std::vector<SimulatedFile> simulated_files(const SimulateOptions& o, uint32_t se
          nullptr},
     };
     if (o.vcf) {
-        const double missing = o.missing;
         files.push_back({"VCF:           ", base + ".vcf.gz", nullptr,
-                         [&data, &generator, missing](const std::string& path, std::string& why) {
-                             return write_simulated_vcf(path, data, generator, missing, why);
+                         [&data, &generator](const std::string& path, std::string& why) {
+                             return write_simulated_vcf(path, data, generator, why);
                          }});
         files.push_back({"Popmap:        ", base + "_popmap.txt",
                          [&data](std::ostream& out) { write_simulated_popmap(out, data); },
@@ -98,19 +101,17 @@ std::vector<SimulatedFile> simulated_files(const SimulateOptions& o, uint32_t se
                          nullptr});
     }
     if (o.genepop) {
-        const double missing = o.missing;
         files.push_back({"GENEPOP file:  ", base + ".gen",
-                         [&data, &generator, missing](std::ostream& out) {
-                             write_simulated_genepop(out, data, generator, missing);
+                         [&data, &generator](std::ostream& out) {
+                             write_simulated_genepop(out, data, generator);
                          },
                          nullptr});
     }
     if (o.structure) {
-        const double missing = o.missing;
         const int32_t rows = o.structure_rows;
         files.push_back({"STRUCTURE:     ", base + ".str",
-                         [&data, &generator, missing, rows](std::ostream& out) {
-                             write_simulated_structure(out, data, generator, missing, rows);
+                         [&data, &generator, rows](std::ostream& out) {
+                             write_simulated_structure(out, data, generator, rows);
                          },
                          nullptr});
     }

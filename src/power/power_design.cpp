@@ -122,6 +122,8 @@ std::vector<std::string> design_arguments(const PowerDesign& d) {
         add("gene-copies", std::to_string(s.sample_size));
     if (s.frequency_shape != SimulationSettings{}.frequency_shape)
         add("frequency-shape", number_text(s.frequency_shape));
+    if (s.missing != 0) add("missing", number_text(s.missing));
+    if (s.missing_populations != 0) add("missing-populations", number_text(s.missing_populations));
     if (!d.calibrate) {
         add("a0", number_text(s.a0));
         add("sigma2", number_text(s.sigma2));

@@ -13,7 +13,9 @@ namespace tarvek {
 
 namespace {
 
+// The gene copies population j had drawn at each locus, called or not.
 size_t copies_of(const SimulatedData& d, size_t j) {
+    if (!d.calls.empty()) return d.calls[j].empty() ? 0 : d.calls[j][0].size();
     if (d.counts.empty() || d.counts[j].empty()) return 0;
     const std::vector<int32_t>& first = d.counts[j][0];
     return static_cast<size_t>(std::accumulate(first.begin(), first.end(), 0));
@@ -32,19 +34,16 @@ std::string sample_name(size_t j, size_t i) {
     return "pop" + std::to_string(j + 1) + "_" + std::to_string(i + 1);
 }
 
-// The gene copies of population j at locus l, shuffled with the model's
-// generator: the same seed, the same file.
-void shuffled_copies(const SimulatedData& d, size_t j, size_t l, MtGenerator& g,
-                     std::vector<int32_t>& copies) {
-    copies.clear();
-    const std::vector<int32_t>& counts = d.counts[j][l];
-    for (size_t a = 0; a < counts.size(); ++a) {
-        copies.insert(copies.end(), static_cast<size_t>(counts[a]), static_cast<int32_t>(a));
-    }
-    for (size_t i = copies.size(); i > 1; --i) {
-        const auto r = static_cast<size_t>(rand_int(g, static_cast<uint32_t>(i - 1)));
-        std::swap(copies[i - 1], copies[r]);
-    }
+// The gene copies of population j at locus l in the order of its
+// individuals, -1 for those of a missing genotype: the simulation's calls, or
+// without missing genotypes the counts shuffled with the model's generator
+// (the same seed, the same file).
+void individual_copies(const SimulatedData& d, size_t j, size_t l, MtGenerator& g,
+                       std::vector<int32_t>& copies) {
+    if (d.calls.empty())
+        shuffle_copies(d.counts[j][l], g, copies);
+    else
+        copies = d.calls[j][l];
 }
 
 bool put(BGZF* out, const std::string& text) {
@@ -54,7 +53,7 @@ bool put(BGZF* out, const std::string& text) {
 }  // namespace
 
 bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGenerator& g,
-                         double missing, std::string& problem) {
+                         std::string& problem) {
     BGZF* out = bgzf_open(path.c_str(), "w");
     if (!out) {
         problem = could_not_open_message(path, std::strerror(errno));
@@ -82,11 +81,10 @@ bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGene
         }
         text += "\t.\tPASS\t.\tGT";
         for (size_t j = 0; j < nb_pop; ++j) {
-            shuffled_copies(d, j, l, g, copies);
+            individual_copies(d, j, l, g, copies);
             for (size_t i = 0; i < copies.size(); i += 2) {
-                const bool lost = missing > 0 && uniform_half_open(g) < missing;
                 const bool haploid = i + 1 == copies.size();
-                if (lost) {
+                if (copies[i] < 0) {
                     text += haploid ? "\t." : "\t./.";
                 } else {
                     text += '\t';
@@ -106,8 +104,7 @@ bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGene
     return ok;
 }
 
-void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenerator& g,
-                             double missing) {
+void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenerator& g) {
     const size_t nb_pop = d.counts.size();
     const size_t nb_loci = nb_pop > 0 ? d.counts[0].size() : 0;
     out << "Simulated microsatellites: " << nb_loci << " loci, " << nb_pop << " populations\r\n";
@@ -118,12 +115,11 @@ void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenera
         out << "Pop\r\n";
         genotypes.assign((copies_of(d, j) + 1) / 2, std::vector<std::string>(nb_loci));
         for (size_t l = 0; l < nb_loci; ++l) {
-            shuffled_copies(d, j, l, g, copies);
+            individual_copies(d, j, l, g, copies);
             for (size_t i = 0; i < copies.size(); i += 2) {
-                const bool lost = missing > 0 && uniform_half_open(g) < missing;
                 const bool haploid = i + 1 == copies.size();
                 std::string& text = genotypes[i / 2][l];
-                if (lost) {
+                if (copies[i] < 0) {
                     text = haploid ? "000" : "000000";
                     continue;
                 }
@@ -140,7 +136,7 @@ void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenera
 }
 
 void write_simulated_structure(std::ostream& out, const SimulatedData& d, MtGenerator& g,
-                               double missing, int32_t rows) {
+                               int32_t rows) {
     const size_t nb_pop = d.counts.size();
     const size_t nb_loci = nb_pop > 0 ? d.counts[0].size() : 0;
     for (size_t l = 0; l < nb_loci; ++l) out << (l > 0 ? "\t" : "") << "locus" << l + 1;
@@ -150,9 +146,9 @@ void write_simulated_structure(std::ostream& out, const SimulatedData& d, MtGene
     for (size_t j = 0; j < nb_pop; ++j) {
         alleles.assign((copies_of(d, j) + 1) / 2, std::vector<int32_t>(2 * nb_loci, -9));
         for (size_t l = 0; l < nb_loci; ++l) {
-            shuffled_copies(d, j, l, g, copies);
+            individual_copies(d, j, l, g, copies);
             for (size_t i = 0; i < copies.size(); i += 2) {
-                if (missing > 0 && uniform_half_open(g) < missing) continue;
+                if (copies[i] < 0) continue;
                 alleles[i / 2][2 * l] = 100 + 2 * copies[i];
                 if (i + 1 < copies.size()) alleles[i / 2][2 * l + 1] = 100 + 2 * copies[i + 1];
             }

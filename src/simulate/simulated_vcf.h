@@ -15,16 +15,14 @@ namespace tarvek {
 // (pop1_1, pop1_2, ...; an odd count makes the last sample haploid). Each
 // population's gene copies at a locus are shuffled with `g` and paired into
 // genotypes, so the VCF's allele counts are the simulated counts. With
-// `missing` > 0 each genotype is missing with that probability (the counts
-// then fall short of the simulated ones). On failure returns false with
-// `problem`.
+// missing genotypes the VCF holds the simulation's own calls (d.calls) and
+// draws nothing. On failure returns false with `problem`.
 bool write_simulated_vcf(const std::string& path, const SimulatedData& d, MtGenerator& g,
-                         double missing, std::string& problem);
+                         std::string& problem);
 
 // A GENEPOP file of the same data set: 3-digit allele codes 100, 102, ...,
 // one Pop block per population, individuals drawn as for the VCF.
-void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenerator& g,
-                             double missing);
+void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenerator& g);
 
 // A STRUCTURE-format file of the same data set: a first row of locus names
 // (locus1, locus2, ...), then each individual (named as in the VCF) with its
@@ -33,7 +31,7 @@ void write_simulated_genepop(std::ostream& out, const SimulatedData& d, MtGenera
 // locus (`rows` 1). Individuals are drawn as for the VCF; an odd count makes
 // the last one's second allele missing.
 void write_simulated_structure(std::ostream& out, const SimulatedData& d, MtGenerator& g,
-                               double missing, int32_t rows);
+                               int32_t rows);
 
 // The popmap of that VCF: sample TAB population label.
 void write_simulated_popmap(std::ostream& out, const SimulatedData& d);

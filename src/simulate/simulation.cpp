@@ -80,7 +80,51 @@ std::vector<int32_t> draw_counts(MtGenerator& g, const std::vector<double>& p, d
     return counts;
 }
 
+// Which genotypes are called: population by population at each locus in
+// turn, whether the population has any call there (with missing
+// populations), then its gene copies shuffled and paired into individuals,
+// each genotype missing with probability s.missing. The counts become those
+// of the genotypes called.
+void draw_calls(const SimulationSettings& s, MtGenerator& g, SimulatedData& d) {
+    const size_t nb_pop = d.counts.size(), nb_loci = d.freq.size();
+    d.calls.assign(nb_pop, std::vector<std::vector<int32_t>>(nb_loci));
+    for (size_t l = 0; l < nb_loci; ++l) {
+        for (size_t j = 0; j < nb_pop; ++j) {
+            std::vector<int32_t>& copies = d.calls[j][l];
+            std::vector<int32_t>& counts = d.counts[j][l];
+            const bool uncalled =
+                s.missing_populations > 0 && uniform_half_open(g) < s.missing_populations;
+            if (uncalled) {
+                copies.assign(static_cast<size_t>(s.sample_size), -1);
+            } else {
+                shuffle_copies(counts, g, copies);
+                for (size_t i = 0; i < copies.size(); i += 2) {
+                    if (s.missing > 0 && uniform_half_open(g) < s.missing) {
+                        copies[i] = -1;
+                        if (i + 1 < copies.size()) copies[i + 1] = -1;
+                    }
+                }
+            }
+            std::fill(counts.begin(), counts.end(), 0);
+            for (int32_t allele : copies)
+                if (allele >= 0) ++counts[static_cast<size_t>(allele)];
+        }
+    }
+}
+
 }  // namespace
+
+void shuffle_copies(const std::vector<int32_t>& counts, MtGenerator& g,
+                    std::vector<int32_t>& copies) {
+    copies.clear();
+    for (size_t a = 0; a < counts.size(); ++a) {
+        copies.insert(copies.end(), static_cast<size_t>(counts[a]), static_cast<int32_t>(a));
+    }
+    for (size_t i = copies.size(); i > 1; --i) {
+        const auto r = static_cast<size_t>(rand_int(g, static_cast<uint32_t>(i - 1)));
+        std::swap(copies[i - 1], copies[r]);
+    }
+}
 
 std::string simulation_problem(const SimulationSettings& s) {
     if (s.populations < 2) return "At least 2 populations are needed.";
@@ -96,6 +140,10 @@ std::string simulation_problem(const SimulationSettings& s) {
     if (!(s.sigma2 > 0)) return "sigma2 must be positive.";
     if (!(s.frequency_shape >= 0.01) || !std::isfinite(s.frequency_shape))
         return "The frequency shape must be at least 0.01.";
+    if (!(s.missing >= 0 && s.missing <= 1))
+        return "The probability of a missing genotype must be from 0 to 1.";
+    if (!(s.missing_populations >= 0 && s.missing_populations <= 1))
+        return "The probability of a population without calls must be from 0 to 1.";
     if (!s.factor_values.empty()) {
         if (static_cast<int32_t>(s.factor_values.size()) != s.populations)
             return "The factor values are for " + std::to_string(s.factor_values.size()) +
@@ -146,6 +194,7 @@ SimulatedData simulate(const SimulationSettings& s, MtGenerator& g) {
         for (int32_t i = 0; i < s.loci; ++i)
             d.counts[j][i] = draw_counts(g, d.freq[i], d.theta[j], s.sample_size);
     }
+    if (s.missing > 0 || s.missing_populations > 0) draw_calls(s, g, d);
     return d;
 }
 
@@ -207,6 +256,9 @@ void write_simulated_truth(std::ostream& out, const SimulationSettings& s, const
         << ",\r\n  \"model\": " << model;
     if (s.frequency_shape != SimulationSettings{}.frequency_shape)
         out << ",\r\n  \"frequency_shape\": " << num(s.frequency_shape);
+    if (s.missing > 0) out << ",\r\n  \"missing\": " << num(s.missing);
+    if (s.missing_populations > 0)
+        out << ",\r\n  \"missing_populations\": " << num(s.missing_populations);
     out << ",\r\n  \"theta\": ";
     json_array(out, d.theta.size(), [&](size_t j) { out << num(d.theta[j]); });
     out << ",\r\n  \"F\": ";

@@ -28,11 +28,11 @@ struct TempPath {
 };
 
 // Reads back the VCF and popmap written for `d`.
-ConvertedData read_back(const SimulatedData& d, MtGenerator& g, double missing) {
+ConvertedData read_back(const SimulatedData& d, MtGenerator& g) {
     TempPath folder;
     const std::string vcf = (folder.path / "sim.vcf.gz").string();
     std::string problem;
-    EXPECT_TRUE(write_simulated_vcf(vcf, d, g, missing, problem)) << problem;
+    EXPECT_TRUE(write_simulated_vcf(vcf, d, g, problem)) << problem;
     std::stringstream popmap_text;
     write_simulated_popmap(popmap_text, d);
     Popmap popmap;
@@ -59,37 +59,48 @@ std::vector<std::vector<int32_t>> kept_counts(const SimulatedData& d, size_t l, 
     return kept;
 }
 
+// With missing genotypes and populations without calls the VCF holds the
+// simulation's own calls: the converter gives back the genotype file's counts.
 TEST(SimulatedVcf, ConvertedCountsAreTheCountsTheSimulatorDrew) {
-    SimulationSettings s;
-    s.populations = 5;
-    s.loci = 40;
-    s.min_alleles = 2;
-    s.max_alleles = 6;
-    s.sample_size = 11;  // odd: the last sample of each population is haploid
-    MtGenerator g;
-    seed(g, 17);
-    const SimulatedData d = simulate(s, g);
-    const ConvertedData data = read_back(d, g, 0.0);
-    size_t converted = 0;
-    for (size_t l = 0; l < d.counts[0].size(); ++l) {
-        int32_t carried = 0;
-        const auto expected = kept_counts(d, l, carried);
-        if (carried < 2) continue;  // monomorphic: dropped
-        ASSERT_LT(converted, data.loci.size());
-        const ConvertedLocus& locus = data.loci[converted++];
-        EXPECT_EQ(locus.pos, static_cast<int64_t>((l + 1) * 1000));
-        const size_t k = locus.alleles.size();
-        ASSERT_EQ(k, expected[0].size()) << "locus " << l + 1;
-        for (size_t j = 0; j < expected.size(); ++j) {
-            const std::vector<int32_t> got(
-                locus.counts.begin() + static_cast<ptrdiff_t>(j * k),
-                locus.counts.begin() + static_cast<ptrdiff_t>(j * k + k));
-            EXPECT_EQ(got, expected[j]) << "locus " << l + 1 << ", population " << j + 1;
+    struct Case {
+        double missing, missing_populations;
+    };
+    for (const Case c : {Case{0, 0}, Case{0.3, 0}, Case{0.2, 0.25}}) {
+        SCOPED_TRACE("missing " + std::to_string(c.missing) + ", populations " +
+                     std::to_string(c.missing_populations));
+        SimulationSettings s;
+        s.populations = 5;
+        s.loci = 40;
+        s.min_alleles = 2;
+        s.max_alleles = 6;
+        s.sample_size = 11;  // odd: the last sample of each population is haploid
+        s.missing = c.missing;
+        s.missing_populations = c.missing_populations;
+        MtGenerator g;
+        seed(g, 17);
+        const SimulatedData d = simulate(s, g);
+        const ConvertedData data = read_back(d, g);
+        size_t converted = 0;
+        for (size_t l = 0; l < d.counts[0].size(); ++l) {
+            int32_t carried = 0;
+            const auto expected = kept_counts(d, l, carried);
+            if (carried < 2) continue;  // monomorphic: dropped
+            ASSERT_LT(converted, data.loci.size());
+            const ConvertedLocus& locus = data.loci[converted++];
+            EXPECT_EQ(locus.pos, static_cast<int64_t>((l + 1) * 1000));
+            const size_t k = locus.alleles.size();
+            ASSERT_EQ(k, expected[0].size()) << "locus " << l + 1;
+            for (size_t j = 0; j < expected.size(); ++j) {
+                const std::vector<int32_t> got(
+                    locus.counts.begin() + static_cast<ptrdiff_t>(j * k),
+                    locus.counts.begin() + static_cast<ptrdiff_t>(j * k + k));
+                EXPECT_EQ(got, expected[j]) << "locus " << l + 1 << ", population " << j + 1;
+            }
         }
+        EXPECT_EQ(converted, data.loci.size());
+        EXPECT_GT(converted, 30u);
+        EXPECT_EQ(data.populations[0].samples, 6);
     }
-    EXPECT_EQ(converted, data.loci.size());
-    EXPECT_GT(converted, 30u);
-    EXPECT_EQ(data.populations[0].samples, 6);
 }
 
 TEST(SimulatedVcf, MissingGenotypesLowerTheCopiesCounted) {
@@ -98,10 +109,11 @@ TEST(SimulatedVcf, MissingGenotypesLowerTheCopiesCounted) {
     s.loci = 20;
     s.min_alleles = s.max_alleles = 2;
     s.sample_size = 40;
+    s.missing = 0.3;
     MtGenerator g;
     seed(g, 5);
     const SimulatedData d = simulate(s, g);
-    const ConvertedData data = read_back(d, g, 0.3);
+    const ConvertedData data = read_back(d, g);
     int64_t counted = 0;
     for (const ConvertedLocus& locus : data.loci) {
         for (size_t j = 0; j < data.populations.size(); ++j) {
