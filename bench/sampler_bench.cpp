@@ -6,15 +6,20 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "bandwidth.h"
 #include "input/model_state.h"
 #include "run/starting_values.h"
 #include "sampler/allele_freq_update.h"
+#include "sampler/kept_terms.h"
 #include "sampler/likelihood.h"
+#include "sampler/ln_gamma_double.h"
+#include "sampler/ln_rising_batch.h"
 #include "sampler/model_jump.h"
 #include "sampler/mt_generator.h"
 #include "sampler/regression_update.h"
@@ -110,6 +115,21 @@ void iterate(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
     jump_model(s, g);
 }
 
+// A chain on the data of `shape` with terms in `Real` on `threads` threads,
+// `warm` iterations past its starting point.
+template <typename Real>
+struct Chain {
+    ModelState s;
+    MtGenerator g;
+    KeptTermsOf<Real> kept;
+    Chain(DataShape shape, int32_t threads, int warm = 20) : s(make_data(shape, 2024)) {
+        seed(g, 99);
+        kept.threads = threads;
+        draw_starting_values(s, kept, g);
+        for (int t = 0; t < warm; ++t) iterate(s, kept, g);
+    }
+};
+
 // Nanoseconds per ln_gamma call over arguments like those of the chain.
 double ln_gamma_cost() {
     static const double cost = [] {
@@ -143,12 +163,8 @@ void BM_LnGamma(benchmark::State& state) {
 BENCHMARK(BM_LnGamma);
 
 void BM_Iteration(benchmark::State& state, DataShape shape) {
-    ModelState s = make_data(shape, 2024);
-    MtGenerator g;
-    seed(g, 99);
-    KeptTerms kept;
-    draw_starting_values(s, kept, g);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
+    Chain<ext> chain(shape, 1);
+    auto& [s, g, kept] = chain;
     const double cost = ln_gamma_cost();
     const uint64_t calls_before = ln_gamma_calls;
     const double start = cpu_ns();
@@ -170,13 +186,8 @@ BENCHMARK_CAPTURE(BM_Iteration, snp_20x5000, DataShape{20, 5000, 2, 2})
 // (threads share the work, so the processor time of one thread says little).
 template <typename Real>
 void sweep(benchmark::State& state, DataShape shape, int32_t threads) {
-    ModelState s = make_data(shape, 2024);
-    MtGenerator g;
-    seed(g, 99);
-    KeptTermsOf<Real> kept;
-    kept.threads = threads;
-    draw_starting_values(s, kept, g);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
+    Chain<Real> chain(shape, threads);
+    auto& [s, g, kept] = chain;
     for (auto _ : state) iterate(s, kept, g);
 }
 void BM_SweepExact(benchmark::State& state, DataShape shape, int32_t threads) {
@@ -214,13 +225,8 @@ BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_2, snps, 2)
 // The two moves that take nearly all of an iteration, each alone, in double
 // precision on the SNPs: where the time goes, and what threads gain on each.
 void BM_MoveDouble(benchmark::State& state, bool theta, int32_t threads) {
-    ModelState s = make_data(snps, 2024);
-    MtGenerator g;
-    seed(g, 99);
-    FastKeptTerms kept;
-    kept.threads = threads;
-    draw_starting_values(s, kept, g);
-    for (int t = 0; t < 20; ++t) iterate(s, kept, g);  // leave the starting point
+    Chain<double> chain(snps, threads);
+    auto& [s, g, kept] = chain;
     for (auto _ : state) {
         if (theta)
             update_theta(s, kept, g);
@@ -239,6 +245,265 @@ BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_1, false, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_2, false, 2)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of a double-precision iteration on one thread: the time the
+// vector kernel alone takes for the terms one iteration evaluates, on data in
+// cache, and the time the bytes one iteration must read and write take at the
+// machine's memory bandwidth (bench/bandwidth.h). Counters, per iteration:
+//   terms         terms the kernel evaluates (nonzero counts only)
+//   kernel_ms     the kernel alone on those terms, each batch four times in a
+//                 row (the first pass brings it into cache), a quarter of it
+//   memory_ms     bytes_MB over the measured bandwidth, reads and writes apart
+//   iteration_ms  one whole iteration (processor time of this thread)
+//   ratio         iteration_ms over the larger of kernel_ms and memory_ms
+// The terms are those of the state after the warm-up: the theta move's of
+// every population in the order of its counts, and the allele-frequency
+// move's of a random pair of alleles at every locus; the bytes those of the
+// arrays the moves stream through (the kept terms, the counts, the theta
+// move's order), with the terms of accepted moves written
+// back at the acceptance rates measured over the timed iterations.
+struct KernelBatches {
+    std::vector<double> a;
+    std::vector<int32_t> x;
+    std::vector<int64_t> end;        // where each batch ends in a and x
+    std::vector<double> memo_theta;  // the theta move's scalar ln Gamma(n + theta)
+    std::vector<int32_t> memo_n;
+};
+
+KernelBatches iteration_terms(const ModelState& s, const FastKeptTerms& t) {
+    KernelBatches k;
+    const auto close = [&k] {
+        if (k.end.empty() ? !k.a.empty() : k.end.back() < int64_t(k.a.size()))
+            k.end.push_back(static_cast<int64_t>(k.a.size()));
+    };
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        const int64_t first = j * t.alleles_per_pop;
+        for (int64_t r = t.zero_counts[j]; r < t.alleles_per_pop; ++r) {
+            k.a.push_back(s.theta[j] * t.freq[t.by_count[first + r]]);
+            k.x.push_back(t.count_by_rank[first + r]);
+            if ((r - t.zero_counts[j] + 1) % 512 == 0) close();
+        }
+        close();
+        std::vector<bool> seen;
+        for (int32_t i = 0; i < s.nb_locus; ++i) {
+            const int32_t n = t.total[pair_index(s, i, j)];
+            if (size_t(n) >= seen.size()) seen.resize(size_t(n) + 1);
+            if (seen[n]) continue;
+            seen[n] = true;
+            k.memo_theta.push_back(s.theta[j]);
+            k.memo_n.push_back(n);
+        }
+    }
+    std::mt19937 rng(17);
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        const int32_t K = s.allele_freq[i].nb_alleles;
+        if (K < 2) continue;
+        const int32_t b = std::uniform_int_distribution<int32_t>(0, K - 1)(rng);
+        int32_t q = b;
+        while (q == b) q = std::uniform_int_distribution<int32_t>(0, K - 1)(rng);
+        for (int32_t j = 0; j < s.nb_pop; ++j) {
+            for (int32_t allele : {b, q}) {
+                const int64_t slot = locus_allele_slot(t, i, allele) + j * tile_alleles;
+                if (t.count[slot] == 0) continue;
+                k.a.push_back(s.theta[j] * s.allele_freq[i].allele[allele]);
+                k.x.push_back(t.count[slot]);
+            }
+        }
+        close();
+    }
+    return k;
+}
+
+// Processor nanoseconds the kernel takes for `k`, each batch in cache.
+double kernel_ns(const KernelBatches& k) {
+    std::vector<double> out(k.a.size());
+    constexpr int repeats = 4;
+    double sum = 0;
+    const double start = cpu_ns();
+    int64_t first = 0;
+    for (int64_t end : k.end) {
+        for (int r = 0; r < repeats; ++r)
+            ln_rising_batch(&k.a[first], &k.x[first], &out[first], end - first);
+        first = end;
+    }
+    for (size_t m = 0; m < k.memo_n.size(); ++m)
+        for (int r = 0; r < repeats; ++r) sum += ln_rising_d(k.memo_theta[m], k.memo_n[m]);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(out.data());
+    return (cpu_ns() - start) / repeats;
+}
+
+// Bytes read and written by one iteration's moves, given the share of
+// accepted theta and allele-frequency moves.
+struct SweepBytes {
+    double read = 0;
+    double written = 0;
+};
+
+SweepBytes sweep_bytes(const FastKeptTerms& t, const ModelState& s, double theta_accepted,
+                       double freq_accepted) {
+    const double pairs = double(s.nb_locus) * s.nb_pop;
+    const double slots = double(t.count.size());      // the tiles' allele slots
+    const double ranked = double(t.by_count.size());  // alleles of every population
+    const double real = sizeof(double), index = sizeof(int32_t);
+    SweepBytes b;
+    // Theta: the kept terms summed (old partial); the totals, the order and
+    // its counts read (new partial); the frequencies once; the terms of an
+    // accepted population written.
+    b.read += pairs * (real + index) + slots * real + ranked * (index + index) +
+              double(t.freq.size()) * real;
+    b.written += theta_accepted * (pairs + ranked) * real;
+    // Allele frequencies: the counts and the kept terms of every slot; the
+    // terms of an accepted locus's two alleles written.
+    b.read += slots * (index + real);
+    b.written += freq_accepted * 2 * pairs * real;
+    return b;
+}
+
+void BM_FloorDouble(benchmark::State& state, DataShape shape) {
+    Chain<double> chain(shape, 1);
+    auto& [s, g, kept] = chain;
+    const Bandwidth bandwidth = measured_bandwidth();
+    const KernelBatches terms = iteration_terms(s, kept);
+    double kernel = kernel_ns(terms);
+    double theta_acc = 0, freq_acc = 0;
+    for (double a : s.acc_theta) theta_acc -= a;
+    freq_acc -= s.acc_p;
+    const double start = cpu_ns();
+    for (auto _ : state) iterate(s, kept, g);
+    const double spent = cpu_ns() - start;
+    kernel = std::min(kernel, kernel_ns(terms));  // the better of two, as the machine is shared
+    const double iterations = static_cast<double>(state.iterations());
+    for (double a : s.acc_theta) theta_acc += a;
+    freq_acc += s.acc_p;
+    int32_t movable = 0;
+    for (const FreqLocus& locus : s.allele_freq) movable += locus.nb_alleles >= 2;
+    const SweepBytes bytes = sweep_bytes(kept, s, theta_acc / (iterations * s.nb_pop),
+                                         freq_acc / (iterations * std::max(movable, 1)));
+    const double memory = 1e9 * (bytes.read / bandwidth.read + bytes.written / bandwidth.write);
+    const double per_iteration = spent / iterations;
+    state.counters["terms"] = double(terms.a.size() + terms.memo_n.size());
+    state.counters["kernel_ms"] = kernel * 1e-6;
+    state.counters["memory_ms"] = memory * 1e-6;
+    state.counters["bytes_MB"] = (bytes.read + bytes.written) * 1e-6;
+    state.counters["iteration_ms"] = per_iteration * 1e-6;
+    state.counters["ratio"] = per_iteration / std::max(kernel, memory);
+}
+BENCHMARK_CAPTURE(BM_FloorDouble, microsat_30x200, microsat)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FloorDouble, snp_20x5000, snps)->Unit(benchmark::kMillisecond);
+
+// The serial part of a double-precision iteration with threads: what the
+// first thread does alone while the others wait, measured on one thread.
+//   small_ms   the moves of sigma2, the coefficients and the model, whole
+//   draws_ms   the random words of the theta move (a normal, its exp and a
+//              uniform per population) and of the allele-frequency move (two
+//              alleles and two uniforms per locus), drawn in order as the
+//              moves draw them, and the changes of log_lik added in order
+//   regions_ms the parallel regions an iteration opens with 2 threads, each
+//              taken as an empty one's time on the wall clock, the tenth
+//              percentile of many: on a shared machine most regions wait for
+//              a processor the others hold (up to milliseconds), which a
+//              node of one's own does not
+//   serial     the sum of the three over iteration_ms, one whole iteration
+//              on one thread (processor time)
+// and the speed-up on N threads Amdahl's law gives for that serial share:
+// amdahl_N = 1 / (serial + (1 - serial) / N).
+double wall_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+void BM_SerialDouble(benchmark::State& state, DataShape shape) {
+    Chain<double> chain(shape, 1, 3);
+    auto& [s, g, kept] = chain;
+    double small = 0, spent = 0;
+    for (auto _ : state) {
+        double start = cpu_ns();
+        update_sigma2(s, g);
+        update_coefficients(s, g);
+        jump_model(s, g);
+        small += cpu_ns() - start;
+        start = cpu_ns();
+        iterate(s, kept, g);
+        spent += cpu_ns() - start;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    small /= iterations;
+    spent /= iterations;
+    // The draws and the additions to log_lik, as the moves make them.
+    std::vector<double> changes(size_t(std::max(s.nb_pop, s.nb_locus)), 1e-3);
+    double draws = 0;
+    {
+        MtGenerator h = g;
+        double sum = 0;
+        const double start = cpu_ns();
+        constexpr int rounds = 5;
+        for (int r = 0; r < rounds; ++r) {
+            for (int32_t j = 0; j < s.nb_pop; ++j) {
+                sum += std::exp(rand_normal(h, 0.0, s.var_prop_theta)) * s.theta[j];
+                sum += uniform_open(h);
+            }
+            for (int32_t j = 0; j < s.nb_pop; ++j) sum += changes[j];
+            for (int32_t i = 0; i < s.nb_locus; ++i) {
+                const uint32_t last = uint32_t(s.allele_freq[i].nb_alleles - 1);
+                if (last == 0) continue;
+                const uint32_t b = rand_int(h, last);
+                uint32_t q;
+                do {
+                    q = rand_int(h, last);
+                } while (q == b);
+                sum += uniform_open(h) + uniform_open(h) + q;
+            }
+            for (int32_t i = 0; i < s.nb_locus; ++i) sum += changes[i];
+        }
+        draws = (cpu_ns() - start) / rounds;
+        benchmark::DoNotOptimize(sum);
+    }
+    // The regions of one iteration with 2 threads: the theta move's blocks
+    // and the allele-frequency move's.
+    FastKeptTerms two;
+    two.threads = 2;
+    two.alleles_per_pop = kept.alleles_per_pop;
+    const int32_t theta_blk = theta_block(two, s);
+    const int32_t freq_blk = std::min(s.nb_locus, two.loci_per_block);
+    const int32_t lead = std::max(1, freq_blk / 8);
+    const double regions_per_iteration =
+        (theta_blk > 1 ? (s.nb_pop + theta_blk - 1) / theta_blk : 0) +
+        (worth_threads(two, s.nb_locus, s.nb_pop)
+             ? 1 + (std::max(0, s.nb_locus - lead) + freq_blk - 1) / freq_blk
+             : 0);
+    double region = 0;
+    {
+        std::vector<double> times(2001);
+        int sink = 0;
+        for (double& time : times) {
+            const double start = wall_ns();
+#pragma omp parallel num_threads(2)
+            {
+#pragma omp atomic
+                sink += 1;
+            }
+            time = wall_ns() - start;
+        }
+        std::nth_element(times.begin(), times.begin() + 200, times.end());
+        region = times[200];
+        benchmark::DoNotOptimize(sink);
+    }
+    const double regions = region * regions_per_iteration;
+    const double serial = (small + draws + regions) / spent;
+    state.counters["iteration_ms"] = spent * 1e-6;
+    state.counters["small_ms"] = small * 1e-6;
+    state.counters["draws_ms"] = draws * 1e-6;
+    state.counters["regions_ms"] = regions * 1e-6;
+    state.counters["serial"] = serial;
+    for (int n : {2, 8, 16, 32, 64})
+        state.counters["amdahl_" + std::to_string(n)] = 1 / (serial + (1 - serial) / n);
+}
+BENCHMARK_CAPTURE(BM_SerialDouble, snp_20x5000, snps)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SerialDouble, snp_50x100000, (DataShape{50, 100000, 2, 2}))
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // Small data must not pay for threads it cannot use.

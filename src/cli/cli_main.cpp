@@ -15,13 +15,15 @@ namespace {
 int run_parsed(CLI::App* check, CliOptions& check_options, CLI::App* run, CliOptions& run_options,
                CLI::App* simulate, SimulateOptions& simulate_options, CLI::App* summarize,
                SummarizeOptions& summarize_options, CLI::App* convert,
-               ConvertOptions& convert_options, CLI::App* resume, ResumeOptions& resume_options) {
+               ConvertOptions& convert_options, CLI::App* resume, ResumeOptions& resume_options,
+               CLI::App* power, PowerOptions& power_options) {
     if (check->parsed()) return check_command(check_options);
     if (run->parsed()) return run_command(run_options);
     if (simulate->parsed()) return simulate_command(simulate_options);
     if (summarize->parsed()) return summarize_command(summarize_options);
     if (convert->parsed()) return convert_command(convert_options);
     if (resume->parsed()) return resume_command(resume_options);
+    if (power->parsed()) return power_command(power_options);
     return exit_usage;
 }
 
@@ -90,6 +92,19 @@ int cli_main(int argc, char** argv) {
         "resume", "Go on with a run stopped by Ctrl-C, SIGTERM or a kill, from its checkpoint");
     add_resume_options(*resume, resume_options);
 
+    PowerOptions power_options;
+    CLI::App* power = app.add_subcommand(
+        "power",
+        "What a design can detect: draw data sets with given effects, analyse each, and report "
+        "how often each factor is detected; or check the sampler's calibration");
+    add_power_options(*power, power_options);
+    power->footer(
+        "Defaults: the example's design (16 populations, 60 loci of 2-8 alleles, 30\n"
+        "individuals, 2 factors), effects of factor 1 from 0 to 1.5, 100 replicates each,\n"
+        "analysed in double precision with short runs (docs/validation.md says why they\n"
+        "suffice). A study that is stopped goes on where it was when the same command is\n"
+        "given again.");
+
     // A mistyped command is named, rather than taken for a missing one (or
     // answered with the general help when --help follows it).
     std::string names;
@@ -110,7 +125,7 @@ int cli_main(int argc, char** argv) {
     }
     return finish_output(run_parsed(check, check_options, run, run_options, simulate,
                                     simulate_options, summarize, summarize_options, convert,
-                                    convert_options, resume, resume_options));
+                                    convert_options, resume, resume_options, power, power_options));
 }
 
 }  // namespace tarvek

@@ -11,6 +11,7 @@
 #include "cli/cli_monitor.h"
 #include "cli/options.h"
 #include "input/convert_input.h"
+#include "power/power_design.h"
 #include "results/file_outputs.h"
 #include "run/run_chains.h"
 #include "run/run_outcome.h"
@@ -110,6 +111,30 @@ struct ResumeOptions {
 
 void add_resume_options(CLI::App& app, ResumeOptions& options);
 int resume_command(ResumeOptions& options);
+
+// `tarvek power`: what a design can detect, from replicates drawn and
+// analysed; or, with --calibrate, the sampler checked by the ranks of true
+// values drawn from the prior.
+struct PowerOptions {
+    PowerDesign design;
+    std::string alleles = "2-8";
+    bool snp = false;
+    int32_t individuals = 30;
+    int32_t gene_copies = 0;           // instead of 2 x individuals when given
+    std::vector<std::string> effects;  // each "a1,a2,..."
+    std::string grid;                  // FROM:TO:COUNT of factor 1
+    int32_t threads = 0;               // 0: the processors available
+    std::string outdir;
+    std::string prefix = "power";
+    std::string shard;               // K/N
+    std::vector<std::string> merge;  // replicates tables to summarise
+    std::string only;                // E:R
+    std::string keep_files;          // folder of the replicates' own files
+    bool force = false;
+    bool quiet = false;
+};
+void add_power_options(CLI::App& app, PowerOptions& options);
+int power_command(PowerOptions& options);
 
 // The exit code of a run that ended so.
 int exit_code(RunOutcome outcome);

@@ -89,6 +89,10 @@ CLI::Validator non_negative() {
         "NONNEGATIVE");
 }
 
+void add_run_setting_option(CLI::App& app, const SettingRow<RunSettings>& row, RunSettings& s) {
+    add_setting_option(app, row, s);
+}
+
 void add_input_options(CLI::App& app, CliOptions& o) {
     for (const SettingRow<RunSettings>& row : run_setting_rows()) {
         if (row.checked) add_setting_option(app, row, o.settings);

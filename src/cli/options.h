@@ -6,6 +6,7 @@
 
 #include "input/convert_input.h"
 #include "run/run_settings.h"
+#include "run/setting_rows.h"
 #include "sampler/model_jump.h"
 
 namespace tarvek {
@@ -39,6 +40,10 @@ std::string run_source_problem(const RunSettings& s);
 
 // The rest of the window's settings and the options of a run.
 void add_run_options(CLI::App& app, CliOptions& o);
+
+// The option of one run setting, which sets it in `s` as the command line is
+// read (for commands that take some of a run's settings).
+void add_run_setting_option(CLI::App& app, const SettingRow<RunSettings>& row, RunSettings& s);
 
 // --checkpoint-every MINUTES
 void add_checkpoint_option(CLI::App& app, double& minutes);

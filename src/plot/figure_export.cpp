@@ -9,6 +9,8 @@
 #include <cctype>
 
 #include "plot/figure_widget.h"
+#include "plot/study_figure.h"
+#include "power/study_tables.h"
 
 namespace tarvek {
 
@@ -25,10 +27,10 @@ std::string lower_suffix(const std::string& path) {
 
 // Paints the figure onto a device of its size; false when painting could
 // not start (the file could not be created).
-bool paint_onto(FigureWidget& figure, QPaintDevice& device) {
+bool paint_onto(const std::function<void(QPainter&)>& paint, QPaintDevice& device) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    figure.paint_figure(painter);
+    paint(painter);
     return painter.end();
 }
 
@@ -43,6 +45,12 @@ FigureFormat figure_format(const std::string& path) {
 }
 
 std::string save_figure(FigureWidget& figure, const std::string& path) {
+    return save_painted(
+        figure, [&figure](QPainter& painter) { figure.paint_figure(painter); }, path);
+}
+
+std::string save_painted(QWidget& figure, const std::function<void(QPainter&)>& paint,
+                         const std::string& path) {
     const QString file = QString::fromStdString(path);
     const QSize size = figure.size();
     const std::string failed = path + " could not be written";
@@ -50,7 +58,7 @@ std::string save_figure(FigureWidget& figure, const std::string& path) {
         case FigureFormat::png: {
             QImage image(size, QImage::Format_ARGB32);
             image.fill(Qt::white);
-            if (!paint_onto(figure, image) || !image.save(file, "PNG")) return failed;
+            if (!paint_onto(paint, image) || !image.save(file, "PNG")) return failed;
             return {};
         }
         case FigureFormat::svg: {
@@ -59,7 +67,7 @@ std::string save_figure(FigureWidget& figure, const std::string& path) {
             svg.setSize(size);
             svg.setViewBox(QRect(QPoint(0, 0), size));
             svg.setTitle("Tarvek results");
-            return paint_onto(figure, svg) ? std::string() : failed;
+            return paint_onto(paint, svg) ? std::string() : failed;
         }
         case FigureFormat::pdf: {
             QPdfWriter pdf(file);
@@ -68,7 +76,7 @@ std::string save_figure(FigureWidget& figure, const std::string& path) {
             pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setTitle("Tarvek results");
-            return paint_onto(figure, pdf) ? std::string() : failed;
+            return paint_onto(paint, pdf) ? std::string() : failed;
         }
         case FigureFormat::none:
             break;
@@ -90,6 +98,27 @@ std::string export_results_figure(const PlotArguments& arguments) {
     figure.show();
     QCoreApplication::processEvents();
     return save_figure(figure, arguments.output);
+}
+
+}  // namespace tarvek
+
+namespace tarvek {
+
+bool is_study_summary(const std::string& path) {
+    return study_table_kind(path) != StudyTable::none;
+}
+
+std::string export_study_figure(const std::string& path, const std::string& output) {
+    if (figure_format(output) == FigureFormat::none)
+        return output + ": the figure is written as .png, .svg or .pdf";
+    StudyFigure figure;
+    const std::string problem = figure.show_table(path);
+    if (!problem.empty()) return problem;
+    figure.resize(figure.export_size());
+    figure.show();
+    QCoreApplication::processEvents();
+    return save_painted(
+        figure, [&figure](QPainter& painter) { figure.paint_figure(painter); }, output);
 }
 
 }  // namespace tarvek

@@ -1,10 +1,12 @@
 // tarvek-plot [--output FILE] [--] RESULTS.fst FACTORS [FLAG]: the figure of a main
-// results file in a window, or written to a file.
+// results file in a window, or written to a file; or of the summary of a power
+// study or a calibration (tarvek power).
 #include <QApplication>
 #include <iostream>
 
 #include "plot/figure_export.h"
 #include "plot/plot_window.h"
+#include "plot/study_figure.h"
 
 int main(int argc, char** argv) {
     using namespace tarvek;
@@ -32,11 +34,28 @@ int main(int argc, char** argv) {
     // A figure for a file needs no screen: clusters have none.
     if (!arguments.output.empty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The summary of a power study or a calibration has a figure of its own.
+    const bool study = arguments.results.size() == 1 && arguments.factors.empty() &&
+                       is_study_summary(arguments.results.front());
     if (!arguments.output.empty()) {
-        const std::string failure = export_results_figure(arguments);
+        const std::string failure =
+            study ? export_study_figure(arguments.results.front(), arguments.output)
+                  : export_results_figure(arguments);
         if (failure.empty()) return 0;
         std::cerr << "tarvek-plot: " << failure << '\n';
         return 1;
+    }
+    if (study) {
+        StudyFigure figure;
+        const std::string failure = figure.show_table(arguments.results.front());
+        if (!failure.empty()) {
+            std::cerr << "tarvek-plot: " << failure << '\n';
+            return 1;
+        }
+        figure.setWindowTitle(QString::fromStdString(arguments.results.front()) + " - Tarvek");
+        figure.resize(figure.export_size().boundedTo(QSize(1500, 1000)));
+        figure.show();
+        return app.exec();
     }
     PlotWindow window(arguments);
     window.show();

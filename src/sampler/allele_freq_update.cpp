@@ -67,12 +67,12 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
             const int32_t n_b = t.count[b], n_q = t.count[q];
             a[filled] = s.theta[j] * trial.new_pb;
             x[filled] = n_b;
-            ln_fact[filled] = t.ln_fact_count[b];
+            ln_fact[filled] = ln_fact_of(t, n_b);
             where[filled] = 2 * r;
             filled += n_b != 0;
             a[filled] = s.theta[j] * trial.new_pq;
             x[filled] = n_q;
-            ln_fact[filled] = t.ln_fact_count[q];
+            ln_fact[filled] = ln_fact_of(t, n_q);
             where[filled] = 2 * r + 1;
             filled += n_q != 0;
         }
@@ -116,8 +116,9 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
         old_acc = old_acc + t.allele_term[b];
         old_acc = old_acc + t.allele_term[q];
         const double theta = s.theta[j];
-        const Real term_b = allele_term_of(t.count[b], t.ln_fact_count[b], theta, trial.new_pb);
-        const Real term_q = allele_term_of(t.count[q], t.ln_fact_count[q], theta, trial.new_pq);
+        const int32_t n_b = t.count[b], n_q = t.count[q];
+        const Real term_b = allele_term_of(n_b, ln_fact_of(t, n_b), theta, trial.new_pb);
+        const Real term_q = allele_term_of(n_q, ln_fact_of(t, n_q), theta, trial.new_pq);
         terms_new[2 * j] = term_b;
         terms_new[2 * j + 1] = term_q;
         new_acc = new_acc + term_b;

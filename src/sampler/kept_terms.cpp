@@ -24,10 +24,8 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     const int64_t tiles = (t.alleles_per_pop + tile_alleles - 1) / tile_alleles;
     const int64_t slots = tiles * t.tile_slots;
     t.total.resize(pairs);
-    t.ln_fact_total.resize(pairs);
     t.pop_term.resize(pairs);
     t.count.resize(slots);
-    t.ln_fact_count.resize(slots);
     t.allele_term.resize(slots);
     t.freq.resize(static_cast<size_t>(t.alleles_per_pop));
     for (int32_t i = 0; i < s.nb_locus; ++i)
@@ -47,7 +45,6 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
     const int64_t per_pop = t.alleles_per_pop;
     t.by_count.resize(static_cast<size_t>(per_pop * s.nb_pop));
     t.count_by_rank.resize(t.by_count.size());
-    t.ln_fact_by_rank.resize(t.by_count.size());
     t.zero_counts.assign(static_cast<size_t>(s.nb_pop), 0);
     std::vector<int32_t> count(static_cast<size_t>(per_pop));
     for (int32_t j = 0; j < s.nb_pop; ++j) {
@@ -62,40 +59,39 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
         };
         std::stable_sort(order, order + per_pop,
                          [&key](int32_t u, int32_t v) { return key(u) < key(v); });
-        for (int64_t r = 0; r < per_pop; ++r) {
-            t.count_by_rank[first + r] = count[order[r]];
-            t.ln_fact_by_rank[first + r] = t.ln_fact_count[allele_slot(t, order[r], j)];
-        }
+        for (int64_t r = 0; r < per_pop; ++r) t.count_by_rank[first + r] = count[order[r]];
         t.zero_counts[static_cast<size_t>(j)] =
             std::count_if(count.begin(), count.end(), [](int32_t x) { return x <= 0; });
     }
 }
 
-// Copies the counts next to their ln n! and returns the largest sample size
-// that the memo covers; in double precision, orders the slots by count when
-// the counts have changed.
+// Copies the counts, makes the table of their ln n! and returns the largest
+// sample size that the memo covers; in double precision, orders the slots by
+// count when the counts have changed.
 template <typename Real>
 int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
     const bool ordered = Arithmetic<Real>::batched &&
                          t.by_count.size() == static_cast<size_t>(t.alleles_per_pop * s.nb_pop);
     bool same_counts = ordered;
-    int32_t max_total = 0;
+    int32_t max_total = 0, most = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
             const PopLocus& data = s.pop_data[j].locus[i];
             const int64_t pair = pair_index(s, i, j);
             t.total[pair] = data.allele_total;
-            t.ln_fact_total[pair] = Arithmetic<Real>::ln_factorial_of(data.allele_total);
             if (data.allele_total <= memo_limit) max_total = std::max(max_total, data.allele_total);
+            if (data.allele_total <= fact_limit) most = std::max(most, data.allele_total);
             for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k) {
+                const int32_t x = data.data_allele_count[k];
                 const int64_t slot = allele_slot(t, t.allele_offset[i] + k, j);
-                same_counts = same_counts && t.count[slot] == data.data_allele_count[k];
-                t.count[slot] = data.data_allele_count[k];
-                t.ln_fact_count[slot] =
-                    Arithmetic<Real>::ln_factorial_of(data.data_allele_count[k]);
+                same_counts = same_counts && t.count[slot] == x;
+                t.count[slot] = x;
+                if (x <= fact_limit) most = std::max(most, x);
             }
         }
     }
+    t.ln_fact.resize(static_cast<size_t>(most) + 1);
+    for (int32_t n = 0; n <= most; ++n) t.ln_fact[n] = Arithmetic<Real>::ln_factorial_of(n);
     if constexpr (Arithmetic<Real>::batched) {
         if (!same_counts) order_by_count(s, t);
     }
@@ -112,7 +108,7 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t allele_slots = (alleles + tile - 1) / tile * tile;  // whole tiles
     const uint64_t loci = static_cast<uint64_t>(s.nb_locus);
     const uint64_t pops = static_cast<uint64_t>(s.nb_pop);
-    const uint64_t per_term = sizeof(int32_t) + 2 * real_size;  // count, ln count!, term
+    const uint64_t per_term = sizeof(int32_t) + real_size;  // count (or total), term
     const uint64_t block =
         threads > 1
             ? static_cast<uint64_t>(theta_rows(
@@ -121,12 +117,11 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
                   threads))
             : 1;
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
-    // Double precision's slots by count, with their counts and ln n! in that
-    // order, and zero counts per population.
-    const uint64_t order =
-        real_size == sizeof(double)
-            ? alleles * pops * (2 * sizeof(int32_t) + real_size) + pops * sizeof(int64_t)
-            : 0;
+    // Double precision's slots by count, with their counts in that order, and
+    // zero counts per population.
+    const uint64_t order = real_size == sizeof(double)
+                               ? alleles * pops * (2 * sizeof(int32_t)) + pops * sizeof(int64_t)
+                               : 0;
     // With threads, the allele-frequency move's two sets of trials and new terms.
     const uint64_t freq_block = std::max<uint64_t>(
         std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block)),
@@ -139,7 +134,8 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
             : 0;
     return freq_move + order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
            (loci * pops + allele_slots * pops) * per_term + block * (loci + alleles) * real_size +
-           static_cast<uint64_t>(std::max(threads, 1)) * memo;
+           static_cast<uint64_t>(std::max(threads, 1)) * memo +
+           (uint64_t{fact_limit} + 1) * real_size;
 }
 
 template <typename Real>

@@ -31,7 +31,7 @@ struct TotalMemo {
     uint32_t stamp = 0;
 };
 
-// The per-allele arrays (count, ln_fact_count, allele_term) are cut into
+// The per-allele arrays (count, allele_term) are cut into
 // tiles of tile_alleles alleles, numbered over all loci (allele_offset[i] +
 // k); a tile holds its alleles for every population, population by
 // population. So a population's terms are runs of tile_alleles terms in a
@@ -53,12 +53,14 @@ struct KeptTermsOf {
     int64_t tile_slots = 0;              // slots of one tile: nb_pop * tile_alleles
     std::vector<int64_t> allele_offset;  // nb_locus + 1: number of allele 0 of locus i
     std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
-    std::vector<Real> ln_fact_total;     // ln n_ij!, same layout
     std::vector<Real> pop_term;          // pop_term(i, j), same layout
     std::vector<int32_t> count;          // x_ijk at allele_slot(allele_offset[i] + k, j)
-    std::vector<Real> ln_fact_count;     // ln x_ijk!, same layout
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
+    // ln n! by n, from 0 to the largest count or total of the data (at most
+    // fact_limit): one table for every pair and allele, rather than the ln n!
+    // of each beside its count (ln_fact_of).
+    std::vector<Real> ln_fact;
     // Double precision only: each population's alleles (0 to alleles_per_pop - 1)
     // with zero counts first, then stretch by stretch of 512 alleles, by
     // count within a stretch; and how many zero counts it has. The theta move
@@ -68,10 +70,8 @@ struct KeptTermsOf {
     // Made again only when the counts change.
     std::vector<int32_t> by_count;     // at [j * alleles_per_pop + r]
     std::vector<int64_t> zero_counts;  // nb_pop
-    // The counts and their ln n! in that order, so that the theta move reads
-    // them in a row.
+    // The counts in that order, so that the theta move reads them in a row.
     std::vector<int32_t> count_by_rank;  // same layout as by_count
-    std::vector<Real> ln_fact_by_rank;   // same layout as by_count
     std::vector<TotalMemo<Real>> memos;  // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays
@@ -102,6 +102,17 @@ template <typename Real>
 bool fits(const KeptTermsOf<Real>& t, const ModelState& s) {
     return t.allele_offset.size() == size_t(s.nb_locus) + 1 &&
            t.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
+}
+
+// Counts and totals up to this have their ln n! in KeptTermsOf::ln_fact.
+constexpr int32_t fact_limit = 1 << 16;
+
+// ln n! in the arithmetic of `t`: from its table, or evaluated for a count
+// beyond it (the same value either way).
+template <typename Real>
+Real ln_fact_of(const KeptTermsOf<Real>& t, int32_t n) {
+    return n >= 0 && size_t(n) < t.ln_fact.size() ? t.ln_fact[size_t(n)]
+                                                  : Arithmetic<Real>::ln_factorial_of(n);
 }
 
 // Index of (locus i, population j) in the per-pair arrays.
@@ -169,7 +180,7 @@ template <typename Real>
 Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, int32_t j,
                     double theta, Real lg_theta, Real lg_total_theta, Real acc, Real& pop_out,
                     Real* allele_out) {
-    const Real pop = (lg_theta + t.ln_fact_total[pair_index(s, i, j)]) - lg_total_theta;
+    const Real pop = (lg_theta + ln_fact_of(t, t.total[pair_index(s, i, j)])) - lg_total_theta;
     pop_out = pop;
     acc = acc + pop;
     const int64_t first = t.allele_offset[i];
@@ -177,7 +188,8 @@ Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, 
     const int32_t K = s.allele_freq[i].nb_alleles;
     for (int32_t k = 0; k < K; ++k) {
         const int64_t slot = allele_slot(t, first + k, j);
-        const Real term = allele_term_of(t.count[slot], t.ln_fact_count[slot], theta, p[k]);
+        const int32_t x = t.count[slot];
+        const Real term = allele_term_of(x, ln_fact_of(t, x), theta, p[k]);
         allele_out[k] = term;
         acc = acc + term;
     }

@@ -62,7 +62,13 @@ void update_sigma2(ModelState& s, MtGenerator& g) {
     s.sigma2 = proposed;
     const double ln_ratio = std::log(old) - std::log(proposed);
     const double inv_change = 1 / old - 1 / proposed;
+#ifndef TARVEK_BROKEN_SIGMA2_MOVE
     double t = ln_ratio + 1 / old - 1 / proposed;
+#else
+    // Only in the calibration test's copy of the library: the log-normal
+    // proposal's Jacobian left out, a wrong ratio the test must catch.
+    double t = (ln_ratio + ln_ratio) + 1 / old - 1 / proposed;
+#endif
     t = t + ln_ratio * (s.nb_pop * 0.5);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const double d = std::log(s.theta[j]) - s.mu[j];

@@ -48,7 +48,6 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
     const int64_t first_rank = j * t.alleles_per_pop;
     const int32_t* order = &t.by_count[first_rank];
     const int32_t* count = &t.count_by_rank[first_rank];
-    const double* ln_fact = &t.ln_fact_by_rank[first_rank];
     const int64_t zeros = t.zero_counts[j];
     for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
@@ -58,11 +57,12 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
         for (int64_t r = 0; r < n; ++r) a[r] = theta * t.freq[order[first + r]];
         ln_rising_batch(a, count + first, value, n);
         for (int64_t r = 0; r < n; ++r)
-            allele_out[order[first + r]] = value[r] - ln_fact[first + r];
+            allele_out[order[first + r]] = value[r] - ln_fact_of(t, count[first + r]);
     }
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         const int64_t pair = pair_index(s, i, j);
-        pop_out[i] = (0 + t.ln_fact_total[pair]) - ln_gamma_total(memo, t.total[pair], theta);
+        const int32_t n = t.total[pair];
+        pop_out[i] = (0 + ln_fact_of(t, n)) - ln_gamma_total(memo, n, theta);
     }
     return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "input/factor_file.h"
 #include "input/number_format.h"
@@ -20,19 +21,45 @@ bool with_interaction(const SimulationSettings& s) {
 }
 
 // Factor values as they will read back from the file (6 significant digits),
-// so that the normalised values match what a run sees.
+// so that the normalised values match what a run sees: the given ones, or
+// draws.
 void draw_factors(const SimulationSettings& s, MtGenerator& g, SimulatedData& d) {
     d.factor.assign(s.populations, std::vector<double>(s.factors));
     d.factor_norm = d.factor;
     std::vector<double> column(s.populations);
+    const bool given = !s.factor_values.empty();
     for (int32_t k = 0; k < s.factors; ++k) {
         for (int32_t j = 0; j < s.populations; ++j) {
-            column[j] = std::stod(format_general(rand_normal(g, 0.0, 1.0), 6));
+            const double value = given ? s.factor_values[j][k] : rand_normal(g, 0.0, 1.0);
+            column[j] = std::stod(format_general(value, 6));
             d.factor[j][k] = column[j];
         }
         normalise_factor(column.data(), s.populations);
         for (int32_t j = 0; j < s.populations; ++j) d.factor_norm[j][k] = column[j];
     }
+}
+
+// A Dirichlet draw with the shapes `a` into `q`. With very small shapes (a
+// population of F near 1, or a locus of a rare-heavy spectrum) every gamma
+// draw can underflow to 0; the draw is then taken again in logarithms,
+// ln y = ln Gamma(a + 1) + ln(u) / a, and normalised from the largest, so
+// that the allele that wins is drawn with its right probability rather than
+// the frequencies being left as they were.
+void draw_dirichlet(MtGenerator& g, const std::vector<double>& a, std::vector<double>& q) {
+    const int32_t K = static_cast<int32_t>(a.size());
+    rand_dirichlet(g, a.data(), K, q.data());
+    bool finite = true;
+    for (double v : q) finite = finite && std::isfinite(v);
+    if (finite) return;
+    std::vector<double> ln_y(a.size());
+    double top = -std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < a.size(); ++k) {
+        ln_y[k] = std::log(rand_gamma(g, a[k] + 1.0)) + std::log(uniform_open(g)) / a[k];
+        top = std::max(top, ln_y[k]);
+    }
+    double total = 0;
+    for (size_t k = 0; k < a.size(); ++k) total += q[k] = std::exp(ln_y[k] - top);
+    for (double& v : q) v /= total;
 }
 
 // The population's Dirichlet-multinomial counts at one locus.
@@ -41,10 +68,7 @@ std::vector<int32_t> draw_counts(MtGenerator& g, const std::vector<double>& p, d
     const int32_t K = static_cast<int32_t>(p.size());
     std::vector<double> shape(K), q(K);
     for (int32_t k = 0; k < K; ++k) shape[k] = theta * p[k];
-    rand_dirichlet(g, shape.data(), K, q.data());
-    double total = 0;
-    for (double v : q) total += v;
-    if (!(total > 0) || !std::isfinite(total)) q = p;  // every gamma underflowed
+    draw_dirichlet(g, shape, q);
 
     std::vector<int32_t> counts(K, 0);
     for (int32_t copy = 0; copy < n; ++copy) {
@@ -120,6 +144,27 @@ std::string simulation_problem(const SimulationSettings& s) {
         return "The probability of a missing genotype must be from 0 to 1.";
     if (!(s.missing_populations >= 0 && s.missing_populations <= 1))
         return "The probability of a population without calls must be from 0 to 1.";
+    if (!s.factor_values.empty()) {
+        if (static_cast<int32_t>(s.factor_values.size()) != s.populations)
+            return "The factor values are for " + std::to_string(s.factor_values.size()) +
+                   " populations, not " + std::to_string(s.populations) + ".";
+        for (size_t k = 0; k < static_cast<size_t>(s.factors); ++k) {
+            double low = 0, high = 0;
+            for (size_t j = 0; j < s.factor_values.size(); ++j) {
+                if (s.factor_values[j].size() != static_cast<size_t>(s.factors))
+                    return "Population " + std::to_string(j + 1) + " has " +
+                           std::to_string(s.factor_values[j].size()) + " factor values, not " +
+                           std::to_string(s.factors) + ".";
+                const double v = std::stod(format_general(s.factor_values[j][k], 6));
+                if (!std::isfinite(v)) return "A factor value is not a finite number.";
+                low = j == 0 ? v : std::min(low, v);
+                high = j == 0 ? v : std::max(high, v);
+            }
+            if (low == high)
+                return "Factor " + std::to_string(k + 1) +
+                       " has the same value in every population.";
+        }
+    }
     return {};
 }
 
@@ -141,11 +186,7 @@ SimulatedData simulate(const SimulationSettings& s, MtGenerator& g) {
             s.min_alleles + static_cast<int32_t>(rand_int(g, s.max_alleles - s.min_alleles));
         const std::vector<double> prior(K, s.frequency_shape);
         d.freq[i].resize(K);
-        rand_dirichlet(g, prior.data(), K, d.freq[i].data());
-        // With a small shape every gamma draw can underflow: no allele is
-        // then preferred.
-        for (double& f : d.freq[i])
-            if (!std::isfinite(f)) f = 1.0 / K;
+        draw_dirichlet(g, prior, d.freq[i]);
     }
     d.counts.assign(s.populations, {});
     for (int32_t j = 0; j < s.populations; ++j) {

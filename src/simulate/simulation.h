@@ -29,6 +29,9 @@ struct SimulationSettings {
     double frequency_shape = 2.0;
     double missing = 0;              // probability that a genotype (two gene copies) is missing
     double missing_populations = 0;  // probability that a population has no call at a locus
+    // The factors' values [pop][factor] (populations x factors), as a user's
+    // table gives them; empty: each drawn from the standard normal law.
+    std::vector<std::vector<double>> factor_values;
 };
 
 struct SimulatedData {

@@ -7,6 +7,7 @@
 
 #include "input/number_format.h"
 #include "summary/model_terms.h"
+#include "summary/table_text.h"
 
 namespace tarvek {
 
@@ -29,46 +30,6 @@ std::string shown_rhat(double v) {
 // A count-like number for people, rounded to a whole number.
 std::string whole(double v) {
     return std::isfinite(v) ? std::to_string(std::llround(v)) : shown(v);
-}
-
-// A number for R and pandas: 8 significant digits, NA or Inf.
-std::string tsv_number(double v) {
-    if (std::isnan(v)) return "NA";
-    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-    return format_general(v, 8);
-}
-
-std::string json_number(double v) {
-    return std::isfinite(v) ? format_general(v, 8) : "null";
-}
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[(c >> 4) & 0xf];
-            out += hex[c & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
-// A field of the table: tabs and line ends would break its rows.
-std::string tsv_text(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return text;
 }
 
 bool several_chains(const PosteriorSummary& s) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The folders of src/ include only from the folders below them, so the data
 # flows one way: input -> sampler -> results (writers) -> run -> summary
-# (reading results back); the simulator sits on the sampler; the
-# programs (cli, app, plot) sit on top. The core
+# (reading results back); the simulator sits on the sampler; the studies of
+# a design's power on the simulator, the run and the summary; the programs
+# (cli, app, plot) sit on top. The core
 # folders include no Qt. Prints every include that breaks this and fails.
 #   check_includes.sh SRC_DIR
 set -u
@@ -16,11 +17,12 @@ declare -A allowed=(
     [run]="input sampler results run"
     [summary]="input sampler results run summary"
     [simulate]="input sampler results simulate"
-    [cli]="input sampler results run summary simulate cli"
+    [power]="input sampler results run summary simulate power"
+    [cli]="input sampler results run summary simulate power cli"
     [app]="input sampler results run summary simulate app"
-    [plot]="input sampler results run summary plot"
+    [plot]="input sampler results run summary power plot"
 )
-core="input sampler results run summary simulate"
+core="input sampler results run summary simulate power"
 
 failures=0
 checked=0

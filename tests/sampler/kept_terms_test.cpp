@@ -109,7 +109,7 @@ void literal_update_allele_freq(ModelState& s, MtGenerator& g) {
     }
 }
 
-// ---- Fixture: zeros, a single-allele locus, an empty sample, counts above 100 ----
+// ---- Fixture: zeros, a single-allele locus, an empty sample, counts above 100 and 65,536 ----
 
 ModelState data_with_zeros() {
     std::mt19937 rng(8);
@@ -123,8 +123,9 @@ ModelState data_with_zeros() {
             for (int32_t& c : x) c = rng() % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 6);
             pop.push_back(x);
         }
-    counts[1][3] = {0, 0, 0};  // nothing counted at this locus
-    counts[2][0] = {150, 30};  // ln n! above the cache
+    counts[1][3] = {0, 0, 0};   // nothing counted at this locus
+    counts[2][0] = {150, 30};   // ln n! above the cache
+    counts[3][5] = {70000, 5};  // and above the kept terms' table of ln n!
     counts[4][4] = {0, 0, 0, 0, 0, 7};
     std::vector<std::vector<double>> factors = {
         {0.5, -1.2}, {-0.3, 0.8}, {1.1, 0.1}, {-1.0, -0.4}, {-0.3, 0.7}};

@@ -221,4 +221,26 @@ awk -v before="$rows_before" '
       last = $1 + 0 }
     END { if (NR != 4999) { print NR " rows (" before " before the stop), expected 4999"; bad = 1 }
           exit bad }' "$results" >&2 || fail "$results is not the whole chain"
+# A power study alone in its config, spread over 3 shards and merged: the same summary as
+# the study run in one process.
+power_config=$tmp/power.yaml
+cat >"$power_config" <<EOF
+tarvek: $TARVEK
+power:
+  shards: 3
+  options: [--populations, 5, --loci, 8, --alleles, 2-4, --individuals, 8, --grid, "0:2:2",
+            --replicates, 6, --sample-size, 100, --interval, 2, --burnin, 100,
+            --pilot-runs, 1, --pilot-length, 100]
+EOF
+power_out=$tmp/power
+if ! snakemake -s workflow/Snakefile --configfile "$power_config" --cores 2 \
+    --directory "$power_out" >"$tmp/power.log" 2>&1; then
+    fail "the power workflow did not complete: $(tail -20 "$tmp/power.log")"
+fi
+(cd "$tmp" && "$TARVEK" power --populations 5 --loci 8 --alleles 2-4 --individuals 8 \
+    --grid 0:2:2 --replicates 6 --sample-size 100 --interval 2 --burnin 100 --pilot-runs 1 \
+    --pilot-length 100 --prefix direct --quiet) || fail "the power study in one process failed"
+cmp -s "$power_out/power/study_power.tsv" "$tmp/direct_power.tsv" ||
+    fail "the power workflow's summary differs from the study run in one process"
 exit "$failed"
+

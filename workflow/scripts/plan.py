@@ -127,6 +127,20 @@ class Plan:
     checkpoint_minutes: object
     datasets: dict
     analyses: dict
+    power: object = None  # a PowerStudy, or None
+
+
+@dataclass
+class PowerStudy:
+    """A `tarvek power` study spread over `shards` jobs, whose tables are merged."""
+    shards: int
+    threads: int
+    mem_mb: int
+    runtime: int
+    options: list  # the design's options, as `tarvek power` takes them
+
+    def calibrate(self):
+        return "--calibrate" in self.options
 
 
 class ConfigText:
@@ -420,7 +434,7 @@ def read_plan(config, config_path=None, basedir=None):
             raise PlanError(problem)
     folder = os.path.dirname(os.path.abspath(config_path)) if config_path else (basedir or ".")
     known = {"tarvek", "seed", "chains", "checkpoint_minutes", "run", "datasets", "factor_sets",
-             "analyses"}
+             "analyses", "power"}
     for key in config:
         if key not in known:
             raise text.error([key], "unknown key (known: " + ", ".join(sorted(known)) + ")")
@@ -439,6 +453,9 @@ def read_plan(config, config_path=None, basedir=None):
         check_count(text, ["checkpoint_minutes"], minutes, 1)
 
     settings = read_settings(text, ["run"], config.get("run"), RUN_DEFAULTS)
+    power = read_power(text, config.get("power"))
+    if power is not None and config.get("datasets") is None:
+        return Plan(tarvek, minutes, {}, {}, power)
 
     entries = config.get("datasets")
     if not isinstance(entries, dict) or not entries:
@@ -505,7 +522,37 @@ def read_plan(config, config_path=None, basedir=None):
         a_chains = check_count(text, keys + ["chains"], entry.get("chains", chains), 1)
         a_settings = read_settings(text, keys + ["run"], entry.get("run"), settings)
         analyses[name] = Analysis(name, ds, fs, factors, a_seed, a_chains, a_settings)
-    return Plan(tarvek, minutes, datasets, analyses)
+    return Plan(tarvek, minutes, datasets, analyses, power)
+
+
+POWER_DEFAULTS = {"shards": 4, "threads": 1, "mem_mb": 1000, "runtime": 120, "options": []}
+# Options the workflow sets itself for each job.
+POWER_OWN_OPTIONS = ("--shard", "--merge", "--prefix", "--outdir", "--threads", "--only",
+                     "--keep-files", "--quiet")
+
+
+def read_power(text, entry):
+    """The power study of the config's `power:` section, or None without one."""
+    if entry is None:
+        return None
+    if not isinstance(entry, dict):
+        raise text.error(["power"], "expected shards, threads, mem_mb, runtime and options")
+    values = dict(POWER_DEFAULTS)
+    for key, value in entry.items():
+        if key not in POWER_DEFAULTS:
+            known = ", ".join(sorted(POWER_DEFAULTS))
+            raise text.error(["power", key], f"unknown key (known: {known})")
+        if key == "options":
+            if not isinstance(value, list):
+                raise text.error(["power", key], "expected a list of `tarvek power` options")
+            value = [str(v) for v in value]
+            for v in value:
+                if v.split("=")[0] in POWER_OWN_OPTIONS:
+                    raise text.error(["power", key], f"{v} is set by the workflow itself")
+        else:
+            check_count(text, ["power", key], value, 1)
+        values[key] = value
+    return PowerStudy(**values)
 
 
 def select_factors(source, names, target):
