@@ -47,6 +47,10 @@ void add_power_options(CLI::App& app, PowerOptions& o) {
     app.add_option("--factor-file", o.design.factor_file,
                    "Take the populations and the factors' values from this factor file "
                    "(\"[name]= v1 v2 ...\"), keeping the real layout");
+    app.add_option("--environment", o.design.environment,
+                   "Take the populations and the factors' values from this environment table "
+                   "(CSV or TSV: a header row, the population in the first column, a factor per "
+                   "further column)");
     app.add_option("--effect", o.effects,
                    "An effect to try: each factor's alpha, comma-separated (missing ones 0); "
                    "give it once per effect")
@@ -167,7 +171,17 @@ std::string finish_design(PowerOptions& o) {
     if (!parse_pair(o.alleles, '-', s.min_alleles, s.max_alleles))
         return "--alleles " + o.alleles + ": give MIN-MAX, for example 2-8";
     s.sample_size = o.gene_copies > 0 ? o.gene_copies : 2 * o.individuals;
-    if (!d.factor_file.empty()) {
+    if (!d.factor_file.empty() && !d.environment.empty())
+        return "give --factor-file or --environment, not both";
+    if (!d.environment.empty()) {
+        std::string problem;
+        std::vector<std::string> labels;
+        if (!read_design_environment(d.environment, s.factor_values, d.factor_names, labels,
+                                     problem))
+            return problem;
+        s.populations = static_cast<int32_t>(s.factor_values.size());
+        s.factors = static_cast<int32_t>(d.factor_names.size());
+    } else if (!d.factor_file.empty()) {
         std::string problem;
         if (!read_design_factors(d.factor_file, s.factor_values, d.factor_names, problem))
             return problem;

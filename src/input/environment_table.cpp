@@ -1,5 +1,7 @@
 #include "input/environment_table.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -83,6 +85,31 @@ bool read_header(TableLines& lines, std::vector<std::string>& header, char& sepa
 }
 
 }  // namespace
+
+bool environment_row_labels(const std::string& path, std::vector<std::string>& labels,
+                            std::string& problem) {
+    labels.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = path + ": cannot be opened";
+        return false;
+    }
+    TableLines lines(in, path, problem, {});
+    std::vector<std::string> header, cells;
+    char separator = ',';
+    if (!read_header(lines, header, separator, problem)) return false;
+    std::string line;
+    while (next_table_line(lines, line)) {
+        if (blank(line)) continue;
+        if (!split_cells(line, separator, cells, problem)) {
+            problem = place_of(path, lines.number) + ": " + problem;
+            return false;
+        }
+        if (std::find(labels.begin(), labels.end(), cells[0]) == labels.end())
+            labels.push_back(cells[0]);
+    }
+    return !lines.cursor.failed;
+}
 
 bool read_environment_table(std::istream& in, const std::string& name,
                             const std::vector<std::string>& labels,

@@ -29,6 +29,12 @@ bool read_environment_table(std::istream& in, const std::string& name,
 std::vector<std::string> environment_factor_names(const std::string& path,
                                                   const std::vector<std::string>& columns);
 
+// The population labels of the table at `path`, from the first cell of each
+// row in file order, each once. False with `problem` naming the file and the
+// line when it cannot be read.
+bool environment_row_labels(const std::string& path, std::vector<std::string>& labels,
+                            std::string& problem);
+
 // As above from the file at `path`.
 bool read_environment_file(const std::string& path, const std::vector<std::string>& labels,
                            const std::vector<std::string>& columns, FactorTable& table,

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/environment_table.h"
 #include "input/factor_file.h"
 #include "input/factor_names.h"
 #include "input/model_state.h"
@@ -61,6 +62,28 @@ bool read_design_factors(const std::string& path, std::vector<std::vector<double
     values.assign(static_cast<size_t>(populations), {});
     for (int32_t j = 0; j < populations; ++j)
         values[static_cast<size_t>(j)] = state.pop_data[static_cast<size_t>(j)].factor;
+    return true;
+}
+
+bool read_design_environment(const std::string& path, std::vector<std::vector<double>>& values,
+                             std::vector<std::string>& names, std::vector<std::string>& labels,
+                             std::string& problem) {
+    if (!environment_row_labels(path, labels, problem)) return false;
+    if (labels.size() < 2) {
+        problem =
+            path + ": " + std::to_string(labels.size()) + " populations; a study needs at least 2";
+        return false;
+    }
+    FactorTable table;
+    if (!read_environment_file(path, labels, {}, table, problem)) return false;
+    if (table.names.empty()) {
+        problem = path + ": no factor column after the populations' labels";
+        return false;
+    }
+    names = table.names;
+    values.assign(labels.size(), std::vector<double>(table.names.size(), 0.0));
+    for (size_t k = 0; k < table.names.size(); ++k)
+        for (size_t j = 0; j < labels.size(); ++j) values[j][k] = table.values[k][j];
     return true;
 }
 

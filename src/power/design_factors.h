@@ -14,4 +14,11 @@ namespace tarvek {
 bool read_design_factors(const std::string& path, std::vector<std::vector<double>>& values,
                          std::vector<std::string>& names, std::string& problem);
 
+// The same from an environment table (a CSV or TSV file with a header row,
+// the population label in the first column and a factor per further column):
+// the populations in the order of its rows. `labels` gets their labels.
+bool read_design_environment(const std::string& path, std::vector<std::vector<double>>& values,
+                             std::vector<std::string>& names, std::vector<std::string>& labels,
+                             std::string& problem);
+
 }  // namespace tarvek

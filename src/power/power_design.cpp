@@ -108,7 +108,9 @@ std::vector<std::string> design_arguments(const PowerDesign& d) {
         a.push_back(value);
     };
     if (d.calibrate) a.push_back("--calibrate");
-    if (!d.factor_file.empty()) {
+    if (!d.environment.empty()) {
+        add("environment", d.environment);
+    } else if (!d.factor_file.empty()) {
         add("factor-file", d.factor_file);
     } else {
         add("populations", std::to_string(s.populations));

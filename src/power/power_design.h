@@ -22,7 +22,8 @@ struct PowerDesign {
     // Populations, loci, alleles, gene copies, factors, a0, sigma2 and the
     // frequency shape of every replicate; `alpha` is set per effect.
     SimulationSettings data;
-    std::string factor_file;                   // where given factor values came from, or empty
+    std::string factor_file;  // the factor file given factor values came from, or empty
+    std::string environment;  // or the environment table they came from
     std::vector<std::string> factor_names;     // one per factor; empty: "factor 1", ...
     std::vector<std::vector<double>> effects;  // the alpha vectors to try
     int32_t replicates = 100;                  // per effect

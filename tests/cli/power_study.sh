@@ -75,6 +75,14 @@ power --prefix s1 --shard 1/2 --threads 1 --quiet || fail "shard 1 failed"
 power --prefix merged --merge s0_replicates.tsv s1_replicates.tsv --quiet || fail "merge failed"
 cmp -s whole_power.tsv merged_power.tsv || fail "the merged shards summarise otherwise"
 
+# The populations and factors of an environment table, its names in the table.
+printf 'population,temperature,"rain, mm"\nlake,1.5,300\nhill,2.5,250\n"river, north",0.5,400\n' >env.csv
+"$TARVEK" power --environment env.csv --loci 6 --alleles 2-3 --individuals 5 --effect 1,0 \
+    --replicates 1 --sample-size 100 --interval 1 --burnin 50 --pilot-runs 0 --prefix env \
+    --threads 1 >env.out 2>&1 || fail "a study of an environment table failed: $(cat env.out)"
+awk -F'\t' '$4 == "temperature" && $5 == "alpha_1" { found = 1 } END { exit !found }' env_power.tsv ||
+    fail "the power table does not name the environment table's factor: $(cat env_power.tsv)"
+
 # Refusals.
 expect() {
     local code=$1 text=$2
@@ -99,5 +107,6 @@ expect 1 "made for another design" "$TARVEK" power "${design[@]}" --a0 -2 --pref
 expect 2 "give FROM:TO:COUNT" "$TARVEK" power --grid 0:1 --quiet
 expect 2 "is not a number" "$TARVEK" power --effect 0.5,x --quiet
 expect 2 "give K/N" power --shard 2/2 --quiet
+expect 2 "not both" "$TARVEK" power --environment env.csv --factor-file env.csv --quiet
 expect 2 "more effects\|values for 2 factors" "$TARVEK" power --effect 1,2,3 --quiet
 exit $failed
