@@ -93,7 +93,7 @@ expect() {
     grep -q -- "$text" err || fail "no \"$text\" from: $* ($(cat err))"
 }
 # A second process on a study that runs is refused; SIGTERM stops the first.
-"$TARVEK" power "${base[@]}" --replicates 100000 --prefix busy --threads 1 --quiet &
+"$TARVEK" power "${base[@]}" --replicates 100000 --prefix busy --threads 1 --quiet 2>busy.err &
 pid=$!
 for _ in $(seq 1 600); do
     [ -s busy_replicates.tsv.lock ] && break
