@@ -168,9 +168,12 @@ ReplicateOutcome run_replicate(const PowerDesign& d, int32_t e, int32_t r, int32
         ReplicateMonitor monitor(stop);
         FileOutputs outputs(run.outdir, run.out_file);
         const RunResult ran = run_chain(state, run, monitor, outputs);
-        out.outcome = ran.outcome;
-        if (ran.outcome != RunOutcome::completed) {
-            if (ran.outcome != RunOutcome::stopped) {
+        // A stop that ended the reading of the input ends the run as a
+        // failed reading: it is the study's stop all the same.
+        out.outcome =
+            ran.outcome != RunOutcome::completed && stop() ? RunOutcome::stopped : ran.outcome;
+        if (out.outcome != RunOutcome::completed) {
+            if (out.outcome != RunOutcome::stopped) {
                 out.message = replicate_name(e, r) + ": the run failed";
                 if (!monitor.messages.empty()) out.message += ": " + monitor.messages.front();
             }
