@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +274,17 @@ int power_command(PowerOptions& o) {
 
     StudyOutcome study;
     if (!o.merge.empty()) {
+        // The merged table replaces no other study's table unless told to.
+        std::error_code error;
+        const bool merged_into_itself =
+            std::any_of(o.merge.begin(), o.merge.end(), [&](const std::string& t) {
+                return std::filesystem::equivalent(t, plan.table, error);
+            });
+        if (std::filesystem::exists(plan.table) && !merged_into_itself && !o.force) {
+            std::cerr << plan.table
+                      << " exists already: --force replaces it, or give another --prefix\n";
+            return exit_failure;
+        }
         study = merge_tables(d, o.merge);
         if (study.outcome != RunOutcome::completed) {
             std::cerr << study.message << '\n';

@@ -74,6 +74,16 @@ power --prefix s1 --shard 1/2 --threads 1 --quiet || fail "shard 1 failed"
 [ "$(rows_of s0_replicates.tsv | wc -l)" -eq 30 ] || fail "shard 0 has not 30 rows"
 power --prefix merged --merge s0_replicates.tsv s1_replicates.tsv --quiet || fail "merge failed"
 cmp -s whole_power.tsv merged_power.tsv || fail "the merged shards summarise otherwise"
+expect() {
+    local code=$1 text=$2
+    shift 2
+    "$@" >out 2>err
+    local got=$?
+    [ "$got" -eq "$code" ] || fail "exit $got, not $code: $*"
+    grep -q -- "$text" err || fail "no \"$text\" from: $* ($(cat err))"
+}
+expect 1 "exists already" power --prefix whole --merge s0_replicates.tsv s1_replicates.tsv --quiet
+[ "$(rows_of whole_replicates.tsv | wc -l)" -eq 60 ] || fail "a merge replaced another study's table"
 
 # The populations and factors of an environment table, its names in the table.
 printf 'population,temperature,"rain, mm"\nlake,1.5,300\nhill,2.5,250\n"river, north",0.5,400\n' >env.csv
@@ -84,14 +94,6 @@ awk -F'\t' '$4 == "temperature" && $5 == "alpha_1" { found = 1 } END { exit !fou
     fail "the power table does not name the environment table's factor: $(cat env_power.tsv)"
 
 # Refusals.
-expect() {
-    local code=$1 text=$2
-    shift 2
-    "$@" >out 2>err
-    local got=$?
-    [ "$got" -eq "$code" ] || fail "exit $got, not $code: $*"
-    grep -q -- "$text" err || fail "no \"$text\" from: $* ($(cat err))"
-}
 # A second process on a study that runs is refused; SIGTERM stops the first.
 "$TARVEK" power "${base[@]}" --replicates 100000 --prefix busy --threads 1 --quiet 2>busy.err &
 pid=$!
