@@ -60,7 +60,7 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
     std::vector<int32_t> individuals(s.nb_pop);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         s.pop_data[j].factor = {normal(rng), normal(rng)};
-        s.pop_data[j].locus.resize(s.nb_locus);
+        s.pop_data[j].allele_total.resize(s.nb_locus);
         individuals[j] = std::uniform_int_distribution<int32_t>(20, 50)(rng);
     }
     std::uniform_int_distribution<int32_t> alleles(shape.min_alleles, shape.max_alleles);
@@ -73,13 +73,13 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
             for (int32_t k = 0; k < K; ++k) a[k] = 10.0 * p[k];
             const std::vector<double> q = draw_dirichlet(rng, a);
             std::discrete_distribution<int32_t> allele(q.begin(), q.end());
-            PopLocus& pl = s.pop_data[j].locus[i];
-            pl.nb_alleles = K;
-            pl.data_allele_count.assign(K, 0);
+            std::vector<int32_t>& count = s.pop_data[j].allele_count;
+            const size_t first = count.size();
+            count.resize(first + static_cast<size_t>(K), 0);
             const int32_t typed =
                 individuals[j] - std::binomial_distribution<int32_t>(individuals[j], 0.05)(rng);
-            pl.allele_total = 2 * typed;
-            for (int32_t c = 0; c < pl.allele_total; ++c) ++pl.data_allele_count[allele(rng)];
+            s.pop_data[j].allele_total[i] = 2 * typed;
+            for (int32_t c = 0; c < 2 * typed; ++c) ++count[first + static_cast<size_t>(allele(rng))];
         }
     }
     s.theta.assign(s.nb_pop, 0);
@@ -95,6 +95,7 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
     s.var_prop_theta = 0.6;
     s.var_prop_sigma = 1.5;
     s.var_prop_p = 0.2;
+    set_count_offsets(s);
     return s;
 }
 
@@ -281,13 +282,13 @@ KernelBatches iteration_terms(const ModelState& s, const FastKeptTerms& t) {
         const int64_t first = j * t.alleles_per_pop;
         for (int64_t r = t.zero_counts[j]; r < t.alleles_per_pop; ++r) {
             k.a.push_back(s.theta[j] * t.freq[t.by_count[first + r]]);
-            k.x.push_back(t.count_by_rank[first + r]);
+            k.x.push_back(t.count[allele_slot(t, t.by_count[first + r], j)]);
             if ((r - t.zero_counts[j] + 1) % 512 == 0) close();
         }
         close();
         std::vector<bool> seen;
         for (int32_t i = 0; i < s.nb_locus; ++i) {
-            const int32_t n = t.total[pair_index(s, i, j)];
+            const int32_t n = s.pop_data[j].allele_total[i];
             if (size_t(n) >= seen.size()) seen.resize(size_t(n) + 1);
             if (seen[n]) continue;
             seen[n] = true;

@@ -65,11 +65,11 @@ void append_count(std::string& line, int32_t count) {
 void write_allele_counts(std::ostream& report, const ModelState& state) {
     write_line(report, "Allele counts:");
     for (int32_t j = 0; j < state.nb_pop; ++j) {
-        const PopData& pop = state.pop_data[j];
         for (int32_t l = 0; l < state.nb_locus; ++l) {
             std::string line =
                 "Pop. " + std::to_string(j + 1) + " locus " + std::to_string(l + 1) + " : ";
-            for (int32_t count : pop.locus[l].data_allele_count) append_count(line, count);
+            const int32_t* count = counts_at(state, j, l);
+            for (int32_t k = 0; k < state.allele_freq[l].nb_alleles; ++k) append_count(line, count[k]);
             write_line(report, line);
         }
         write_line(report, "");

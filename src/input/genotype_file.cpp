@@ -63,11 +63,11 @@ constexpr uint64_t large_allocation = uint64_t{64} << 20;
 bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t populations,
                   const std::string& counted) {
     // Each population's record, its chain values (theta, mu, accepted moves)
-    // and factors, and its record of each locus.
+    // and factors, and the sample size and at least one count at each locus.
     const uint64_t per_population =
         sizeof(PopData) +
         (3 + static_cast<uint64_t>(std::max(r.state.nb_factors, 0))) * sizeof(double) +
-        static_cast<uint64_t>(loci) * sizeof(PopLocus);
+        static_cast<uint64_t>(loci) * 2 * sizeof(int32_t);
     const uint64_t needed = static_cast<uint64_t>(populations) * per_population +
                             static_cast<uint64_t>(loci) * sizeof(FreqLocus);
     const uint64_t room = r.budget.limit > r.budget.used ? r.budget.limit - r.budget.used : 0;
@@ -103,7 +103,9 @@ bool read_loci_key(GenotypeReading& r, int32_t key_line) {
     r.loci_seen = true;
     r.budget.line = key_line;
     if (r.report) write_loci_line(*r.report, s.nb_locus);
-    return create_array(s.allele_freq, s.nb_locus, r.budget, [] { return "allele_freq "; });
+    return create_array(s.allele_freq, s.nb_locus, r.budget, [] { return "allele_freq "; }) &&
+           create_array(s.count_offset, int64_t{s.nb_locus} + 1, r.budget,
+                        [] { return "count_offset "; });
 }
 
 bool read_populations_key(GenotypeReading& r, int32_t key_line) {
@@ -159,10 +161,16 @@ bool read_allele_counts(GenotypeReading& r, std::string_view text, size_t pos, i
     return true;
 }
 
+// n and K of a locus line.
+struct LocusSizes {
+    int32_t total = 0;
+    int32_t alleles = 0;
+};
+
 // Reads n and K of a locus line.
-bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, PopLocus& locus,
+bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, LocusSizes& locus,
                       int32_t p, int32_t l, int32_t line) {
-    const Scan n_scan = scan_int(text, pos, locus.allele_total);
+    const Scan n_scan = scan_int(text, pos, locus.total);
     if (n_scan == Scan::out_of_range) {
         return fail_at(r.cursor, line,
                        locus_place(p, l) + "the number of gene copies is out of range");
@@ -173,7 +181,7 @@ bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, Po
             locus_place(p, l) + "the number of gene copies cannot be read: " + token_at(text, pos));
     }
     // A K beyond the 32-bit range is kept clamped: its array cannot be made.
-    if (scan_int(text, pos, locus.nb_alleles) == Scan::none) {
+    if (scan_int(text, pos, locus.alleles) == Scan::none) {
         return fail_at(
             r.cursor, line,
             locus_place(p, l) + "the number of alleles cannot be read: " + token_at(text, pos));
@@ -181,34 +189,58 @@ bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, Po
     return true;
 }
 
-// Creates the count array of a locus line, then checks K against the other
-// populations and n. The array is made only when the rest of the line, from
-// `pos`, has a character for each count: a line claiming more counts than it
-// holds gets the message of its missing counts instead.
-bool check_locus_sizes(GenotypeReading& r, std::string_view text, size_t pos, PopLocus& locus,
-                       int32_t p, int32_t l, int32_t reference, int32_t line) {
-    const int32_t k = locus.nb_alleles;
+// Whether the blocks read so far have fixed K at every locus (count_offset):
+// the first whole block does.
+bool loci_shaped(const GenotypeReading& r) { return r.first_block >= 0; }
+
+// Makes room for the counts of a locus line of the first block at the end of
+// its population's counts, then checks K against the other populations and n.
+// Room is made only when the rest of the line, from `pos`, has a character
+// for each count: a line claiming more counts than it holds gets the message
+// of its missing counts instead.
+bool check_locus_sizes(GenotypeReading& r, std::string_view text, size_t pos,
+                       const LocusSizes& locus, int32_t p, int32_t l, int32_t reference,
+                       int32_t line) {
+    const int32_t k = locus.alleles;
     if (k > 0 && static_cast<uint64_t>(k) > text.size() - pos &&
         !read_allele_counts(r, text, pos, k, nullptr, p, l, line)) {
         return false;
     }
-    if (!create_array(locus.data_allele_count, k, r.budget, [&] {
-            return "pop[" + to_string(p) + "locus[" + to_string(l) + "].data_allele_count";
-        })) {
+    ModelState& s = r.state;
+    // Once K is fixed, the counts have their room already: a negative K still
+    // gets the message of a count array that cannot be made.
+    bool made = loci_shaped(r) && k >= 0;
+    if (!loci_shaped(r) && reserve_bytes(r.budget, k, sizeof(int32_t))) {
+        std::vector<int32_t>& counts = s.pop_data[p - 1].allele_count;
+        try {
+            counts.resize(counts.size() + static_cast<size_t>(k));
+            made = true;
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
+    if (!made) {
+        show_allocation_failure(r.budget, "pop[" + to_string(p) + "locus[" + to_string(l) +
+                                              "].data_allele_count");
         return false;
     }
     if (k == 0) return fail_at(r.cursor, line, locus_place(p, l) + "the number of alleles is 0");
-    const int32_t other = reference >= 0 ? r.state.pop_data[reference].locus[l - 1].nb_alleles : k;
+    // Once K is fixed, a block given again for the first population is held
+    // to it too.
+    if (reference < 0 && loci_shaped(r)) reference = r.first_block;
+    const int32_t other =
+        reference >= 0 ? static_cast<int32_t>(s.count_offset[l] - s.count_offset[l - 1]) : k;
     if (other != k) {
         return fail_at(r.cursor, line,
                        locus_place(p, l) + to_string(k) + " alleles, but population " +
                            to_string(reference + 1) + " has " + to_string(other));
     }
-    if (locus.allele_total < 0) {
+    if (locus.total < 0) {
         return fail_at(r.cursor, line,
                        locus_place(p, l) + "the number of gene copies is negative (" +
-                           to_string(locus.allele_total) + ")");
+                           to_string(locus.total) + ")");
     }
+    if (!loci_shaped(r)) s.count_offset[l] = s.count_offset[l - 1] + k;
     return true;
 }
 
@@ -226,19 +258,20 @@ bool read_locus_line(GenotypeReading& r, int32_t p, int32_t l, int32_t reference
         return false;
     }
     r.budget.line = line;
-    PopLocus& locus = r.state.pop_data[p - 1].locus[l - 1];
+    LocusSizes locus;
     if (!read_locus_sizes(r, text, pos, locus, p, l, line) ||
         !check_locus_sizes(r, text, pos, locus, p, l, reference, line)) {
         return false;
     }
-    FreqLocus& freq = r.state.allele_freq[l - 1];
-    freq.nb_alleles = locus.nb_alleles;
-    if (p == 1 && !create_array(freq.allele, locus.nb_alleles, r.budget,
+    ModelState& s = r.state;
+    s.pop_data[p - 1].allele_total[l - 1] = locus.total;
+    FreqLocus& freq = s.allele_freq[l - 1];
+    freq.nb_alleles = locus.alleles;
+    if (p == 1 && !create_array(freq.allele, locus.alleles, r.budget,
                                 [&] { return "freq_locus[" + to_string(l) + "].allele"; })) {
         return false;
     }
-    return read_allele_counts(r, text, pos, locus.nb_alleles, locus.data_allele_count.data(), p, l,
-                              line);
+    return read_allele_counts(r, text, pos, locus.alleles, counts_at(s, p - 1, l - 1), p, l, line);
 }
 
 // Checks the order of the keys and reads the population number of a block.
@@ -269,8 +302,16 @@ bool read_pop_block(GenotypeReading& r, int32_t key_line) {
     r.budget.line = key_line;
     ModelState& s = r.state;
     PopData& pop = s.pop_data[p - 1];
-    if (!create_array(pop.locus, s.nb_locus, r.budget,
+    if (!create_array(pop.allele_total, s.nb_locus, r.budget,
                       [&] { return "pop[" + to_string(p) + "].locus "; })) {
+        return false;
+    }
+    // The first block's counts grow line by line; the others take the size
+    // the first one fixed.
+    if (!loci_shaped(r)) {
+        release_array(pop.allele_count, r.budget);
+    } else if (!create_array(pop.allele_count, s.count_offset[s.nb_locus], r.budget,
+                             [&] { return "pop[" + to_string(p) + "].allele_count "; })) {
         return false;
     }
     if (s.nb_factors >= 1 && !create_array(pop.factor, s.nb_factors, r.budget,
@@ -339,6 +380,7 @@ bool read_genotype_file(ModelState& state, std::istream& genotype, const std::st
         }
     }
     ok = ok && !r.cursor.failed && every_population_has_block(r);
+    if (ok && state.count_offset.empty()) state.count_offset.assign(1, 0);  // no [loci] key
     budget.file = nullptr;  // the name lives in this reading only
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "input/model_state.h"
 
+#include <cstddef>
+
 namespace tarvek {
 
 namespace {
@@ -9,9 +11,16 @@ void release(std::vector<T>& v) {
 }
 }  // namespace
 
+void set_count_offsets(ModelState& s) {
+    s.count_offset.assign(static_cast<std::size_t>(s.nb_locus) + 1, 0);
+    for (int32_t i = 0; i < s.nb_locus; ++i)
+        s.count_offset[i + 1] = s.count_offset[i] + s.allele_freq[i].nb_alleles;
+}
+
 void release_all(ModelState& state) {
     release(state.pop_data);
     release(state.allele_freq);
+    release(state.count_offset);
     release(state.theta);
     release(state.mu);
     release(state.acc_theta);

@@ -13,17 +13,16 @@ using ext = long double;
 static_assert(std::numeric_limits<ext>::digits >= 64,
               "long double must have at least a 64-bit significand");
 
-// Data of one population at one locus.
-struct PopLocus {
-    int32_t nb_alleles = 0;                  // K, the length of data_allele_count
-    int32_t allele_total = 0;                // n, gene copies counted, as read
-    std::vector<int32_t> data_allele_count;  // count of each allele
-};
-
-// One population: its normalised factor values and its data at each locus.
+// One population: its normalised factor values and its counts at every
+// locus, each kind in one array over the loci (a record per locus would take
+// several times the bytes of its counts, which at genome scale is most of the
+// memory).
 struct PopData {
-    std::vector<double> factor;   // nb_factors values; empty when there are no factors
-    std::vector<PopLocus> locus;  // nb_locus records, in locus order
+    std::vector<double> factor;         // nb_factors values; empty when there are no factors
+    std::vector<int32_t> allele_total;  // n of each locus: gene copies counted, as read
+    // The counts of every locus in turn: those of locus i from
+    // ModelState::count_offset[i], one per allele (allele_freq[i].nb_alleles).
+    std::vector<int32_t> allele_count;
 };
 
 // Current allele frequencies of one locus.
@@ -46,6 +45,7 @@ struct ModelState {
     // Observed data.
     std::vector<PopData> pop_data;       // nb_pop records, in population-number order
     std::vector<FreqLocus> allele_freq;  // nb_locus records
+    std::vector<int64_t> count_offset;   // nb_locus + 1: where each locus's counts start
 
     // Per-population chain parameters.
     std::vector<double> theta;      // Dirichlet-multinomial precision of each population
@@ -82,6 +82,17 @@ struct ModelState {
 
     int32_t iteration = 0;  // current iteration within the running phase
 };
+
+// The counts of population j at locus i, one per allele of the locus.
+inline const int32_t* counts_at(const ModelState& s, int32_t j, int32_t i) {
+    return s.pop_data[j].allele_count.data() + s.count_offset[i];
+}
+inline int32_t* counts_at(ModelState& s, int32_t j, int32_t i) {
+    return s.pop_data[j].allele_count.data() + s.count_offset[i];
+}
+
+// Sets count_offset from the alleles of each locus (allele_freq).
+void set_count_offsets(ModelState& s);
 
 // Releases every array and sets nb_locus and nb_pop to 0; called when a run
 // ends and before a run reads its files.

@@ -19,9 +19,10 @@ void draw_allele_freq(ModelState& s, MtGenerator& g) {
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         FreqLocus& freq = s.allele_freq[i];
         shape.assign(freq.nb_alleles, 1.0);
-        for (int32_t j = 0; j < s.nb_pop; ++j)
-            for (int32_t k = 0; k < freq.nb_alleles; ++k)
-                shape[k] += s.pop_data[j].locus[i].data_allele_count[k];
+        for (int32_t j = 0; j < s.nb_pop; ++j) {
+            const int32_t* count = counts_at(s, j, i);
+            for (int32_t k = 0; k < freq.nb_alleles; ++k) shape[k] += count[k];
+        }
         rand_dirichlet(g, shape.data(), freq.nb_alleles, freq.allele.data());
     }
 }

@@ -23,7 +23,6 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.tile_slots = tile_alleles * s.nb_pop;
     const int64_t tiles = (t.alleles_per_pop + tile_alleles - 1) / tile_alleles;
     const int64_t slots = tiles * t.tile_slots;
-    t.total.resize(pairs);
     t.pop_term.resize(pairs);
     t.count.resize(slots);
     t.allele_term.resize(slots);
@@ -59,7 +58,8 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
         };
         std::stable_sort(order, order + per_pop,
                          [&key](int32_t u, int32_t v) { return key(u) < key(v); });
-        for (int64_t r = 0; r < per_pop; ++r) t.count_by_rank[first + r] = count[order[r]];
+        for (int64_t r = 0; r < per_pop; ++r)
+            t.count_by_rank[first + r] = static_cast<uint16_t>(std::min<int32_t>(count[order[r]], wide_count));
         t.zero_counts[static_cast<size_t>(j)] =
             std::count_if(count.begin(), count.end(), [](int32_t x) { return x <= 0; });
     }
@@ -76,13 +76,12 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
     int32_t max_total = 0, most = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
-            const PopLocus& data = s.pop_data[j].locus[i];
-            const int64_t pair = pair_index(s, i, j);
-            t.total[pair] = data.allele_total;
-            if (data.allele_total <= memo_limit) max_total = std::max(max_total, data.allele_total);
-            if (data.allele_total <= fact_limit) most = std::max(most, data.allele_total);
+            const int32_t total = s.pop_data[j].allele_total[i];
+            const int32_t* data = counts_at(s, j, i);
+            if (total <= memo_limit) max_total = std::max(max_total, total);
+            if (total <= fact_limit) most = std::max(most, total);
             for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k) {
-                const int32_t x = data.data_allele_count[k];
+                const int32_t x = data[k];
                 const int64_t slot = allele_slot(t, t.allele_offset[i] + k, j);
                 same_counts = same_counts && t.count[slot] == x;
                 t.count[slot] = x;
@@ -120,7 +119,8 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     // Double precision's slots by count, with their counts in that order, and
     // zero counts per population.
     const uint64_t order = real_size == sizeof(double)
-                               ? alleles * pops * (2 * sizeof(int32_t)) + pops * sizeof(int64_t)
+                               ? alleles * pops * (sizeof(int32_t) + sizeof(uint16_t)) +
+                                     pops * sizeof(int64_t)
                                : 0;
     // With threads, the allele-frequency move's two sets of trials and new terms.
     const uint64_t freq_block = std::max<uint64_t>(
@@ -159,7 +159,7 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t) {
     const auto pair_terms = [&](int32_t i, int32_t j, Real acc, Real* terms) {
         const int64_t pair = pair_index(s, i, j);
         const double theta = s.theta[j];
-        const Real lg_total = Arithmetic<Real>::total_part(t.total[pair], theta);
+        const Real lg_total = Arithmetic<Real>::total_part(s.pop_data[j].allele_total[i], theta);
         acc =
             add_pair_terms(s, t, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair], terms);
         for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)

@@ -52,8 +52,7 @@ struct KeptTermsOf {
     int64_t alleles_per_pop = 0;         // sum of K_i over the loci
     int64_t tile_slots = 0;              // slots of one tile: nb_pop * tile_alleles
     std::vector<int64_t> allele_offset;  // nb_locus + 1: number of allele 0 of locus i
-    std::vector<int32_t> total;          // n_ij at [j * nb_locus + i]
-    std::vector<Real> pop_term;          // pop_term(i, j), same layout
+    std::vector<Real> pop_term;          // pop_term(i, j) at [j * nb_locus + i]
     std::vector<int32_t> count;          // x_ijk at allele_slot(allele_offset[i] + k, j)
     std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
     std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
@@ -70,8 +69,10 @@ struct KeptTermsOf {
     // Made again only when the counts change.
     std::vector<int32_t> by_count;     // at [j * alleles_per_pop + r]
     std::vector<int64_t> zero_counts;  // nb_pop
-    // The counts in that order, so that the theta move reads them in a row.
-    std::vector<int32_t> count_by_rank;  // same layout as by_count
+    // The counts in that order, so that the theta move reads them in a row;
+    // in 16 bits, as nearly every count fits: a count of wide_count or more is
+    // kept as wide_count, and read from `count`.
+    std::vector<uint16_t> count_by_rank;  // same layout as by_count
     std::vector<TotalMemo<Real>> memos;  // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays
@@ -103,6 +104,9 @@ bool fits(const KeptTermsOf<Real>& t, const ModelState& s) {
     return t.allele_offset.size() == size_t(s.nb_locus) + 1 &&
            t.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
 }
+
+// The mark in KeptTermsOf::count_by_rank of a count too wide for its 16 bits.
+constexpr uint16_t wide_count = 0xFFFF;
 
 // Counts and totals up to this have their ln n! in KeptTermsOf::ln_fact.
 constexpr int32_t fact_limit = 1 << 16;
@@ -180,7 +184,7 @@ template <typename Real>
 Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, int32_t j,
                     double theta, Real lg_theta, Real lg_total_theta, Real acc, Real& pop_out,
                     Real* allele_out) {
-    const Real pop = (lg_theta + ln_fact_of(t, t.total[pair_index(s, i, j)])) - lg_total_theta;
+    const Real pop = (lg_theta + ln_fact_of(t, s.pop_data[j].allele_total[i])) - lg_total_theta;
     pop_out = pop;
     acc = acc + pop;
     const int64_t first = t.allele_offset[i];

@@ -49,13 +49,13 @@ ext ln_factorial(int32_t n) {
 
 ext pop_term(const ModelState& s, int32_t i, int32_t j) {
     const ext theta = s.theta[j];
-    const int32_t n = s.pop_data[j].locus[i].allele_total;
+    const int32_t n = s.pop_data[j].allele_total[i];
     return (ln_gamma(theta) + ln_factorial(n)) - ln_gamma(n + theta);
 }
 
 ext allele_term(const ModelState& s, int32_t i, int32_t j, int32_t k) {
     const ext theta_p = static_cast<ext>(s.theta[j]) * s.allele_freq[i].allele[k];
-    const int32_t x = s.pop_data[j].locus[i].data_allele_count[k];
+    const int32_t x = counts_at(s, j, i)[k];
     return (ln_gamma(x + theta_p) - ln_factorial(x)) - ln_gamma(theta_p);
 }
 

@@ -47,21 +47,26 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
                         int32_t j, double theta, double* pop_out, double* allele_out) {
     const int64_t first_rank = j * t.alleles_per_pop;
     const int32_t* order = &t.by_count[first_rank];
-    const int32_t* count = &t.count_by_rank[first_rank];
+    const uint16_t* count = &t.count_by_rank[first_rank];
     const int64_t zeros = t.zero_counts[j];
     for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
     double a[batch], value[batch];
+    int32_t x[batch];
     for (int64_t first = zeros; first < t.alleles_per_pop; first += batch) {
         const int64_t n = std::min(batch, t.alleles_per_pop - first);
-        for (int64_t r = 0; r < n; ++r) a[r] = theta * t.freq[order[first + r]];
-        ln_rising_batch(a, count + first, value, n);
-        for (int64_t r = 0; r < n; ++r)
-            allele_out[order[first + r]] = value[r] - ln_fact_of(t, count[first + r]);
+        for (int64_t r = 0; r < n; ++r) {
+            const int32_t allele = order[first + r];
+            a[r] = theta * t.freq[allele];
+            x[r] = count[first + r] != wide_count ? count[first + r]
+                                                  : t.count[allele_slot(t, allele, j)];
+        }
+        ln_rising_batch(a, x, value, n);
+        for (int64_t r = 0; r < n; ++r) allele_out[order[first + r]] = value[r] - ln_fact_of(t, x[r]);
     }
+    const int32_t* total = s.pop_data[j].allele_total.data();
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        const int64_t pair = pair_index(s, i, j);
-        const int32_t n = t.total[pair];
+        const int32_t n = total[i];
         pop_out[i] = (0 + ln_fact_of(t, n)) - ln_gamma_total(memo, n, theta);
     }
     return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
@@ -79,7 +84,7 @@ Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real
     const Real lg_theta = Arithmetic<Real>::theta_part(theta);
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
-        const Real lg_total = ln_gamma_total(memo, t.total[pair_index(s, i, j)], theta);
+        const Real lg_total = ln_gamma_total(memo, s.pop_data[j].allele_total[i], theta);
         acc = add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, acc, pop_out[i],
                              &allele_out[t.allele_offset[i]]);
     }

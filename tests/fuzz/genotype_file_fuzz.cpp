@@ -31,16 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(state.pop_data.size() == static_cast<size_t>(state.nb_pop) &&
                       state.allele_freq.size() == static_cast<size_t>(state.nb_locus),
                   "one record per population and per locus");
+    fuzz::require(state.count_offset.size() == static_cast<size_t>(state.nb_locus) + 1 &&
+                      state.count_offset[0] == 0,
+                  "each locus has the place of its counts");
+    for (int32_t l = 0; l < state.nb_locus; ++l) {
+        fuzz::require(state.allele_freq[l].nb_alleles >= 1 &&
+                          state.count_offset[l + 1] - state.count_offset[l] ==
+                              state.allele_freq[l].nb_alleles,
+                      "K agrees with the place of the counts");
+    }
     for (const PopData& pop : state.pop_data) {
-        fuzz::require(pop.locus.size() == static_cast<size_t>(state.nb_locus),
-                      "every population has every locus");
-        for (size_t l = 0; l < pop.locus.size(); ++l) {
-            const PopLocus& locus = pop.locus[l];
-            fuzz::require(
-                locus.nb_alleles >= 1 && locus.nb_alleles == state.allele_freq[l].nb_alleles &&
-                    locus.data_allele_count.size() == static_cast<size_t>(locus.nb_alleles),
-                "K agrees across the populations and with the counts");
-        }
+        fuzz::require(pop.allele_total.size() == static_cast<size_t>(state.nb_locus) &&
+                          pop.allele_count.size() ==
+                              static_cast<size_t>(state.count_offset[state.nb_locus]),
+                      "every population has the counts of every locus");
     }
     return 0;
 }

@@ -22,9 +22,15 @@ ModelState state_with(const std::vector<std::vector<int32_t>>& counts, int32_t n
     s.nb_locus = nb_locus;
     for (const auto& c : counts) {
         PopData pop;
-        if (nb_locus == 1) pop.locus.push_back({static_cast<int32_t>(c.size()), 0, c});
+        if (nb_locus == 1) {
+            pop.allele_total.push_back(0);
+            pop.allele_count = c;
+        }
         s.pop_data.push_back(pop);
     }
+    if (nb_locus == 1 && !counts.empty())
+        s.allele_freq.assign(1, FreqLocus{static_cast<int32_t>(counts[0].size()), {}});
+    set_count_offsets(s);
     return s;
 }
 

@@ -18,10 +18,11 @@ using testing::with_line_ends;
 // The counts as "n:c,c,c" per locus, populations separated by "|".
 std::string data_of(const ModelState& s) {
     std::string out;
-    for (const PopData& pop : s.pop_data) {
-        for (const PopLocus& locus : pop.locus) {
-            out += std::to_string(locus.allele_total) + ":";
-            for (int32_t c : locus.data_allele_count) out += std::to_string(c) + ",";
+    for (int32_t j = 0; j < s.nb_pop; ++j) {
+        for (int32_t i = 0; i < s.nb_locus; ++i) {
+            out += std::to_string(s.pop_data[j].allele_total[i]) + ":";
+            for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
+                out += std::to_string(counts_at(s, j, i)[k]) + ",";
             out += " ";
         }
         out += "|";
@@ -66,9 +67,8 @@ TEST(GenotypeFile, WorkedExample) {
     EXPECT_EQ(r.state.nb_locus, 2);
     EXPECT_EQ(r.state.nb_pop, 3);
     EXPECT_EQ(data_of(r.state), example_data);
-    const PopLocus& locus = r.state.pop_data[1].locus[0];
-    EXPECT_EQ(locus.allele_total, 18);
-    EXPECT_EQ(locus.nb_alleles, 3);
+    EXPECT_EQ(r.state.pop_data[1].allele_total[0], 18);
+    EXPECT_EQ(r.state.count_offset, (std::vector<int64_t>{0, 3, 5}));
     EXPECT_EQ(r.state.allele_freq[0].nb_alleles, 3);
     EXPECT_EQ(r.state.allele_freq[1].nb_alleles, 2);
     EXPECT_EQ(r.report, "There are 2 loci.\r\n\r\nThere are 3 populations.\r\n\r\n");
@@ -188,7 +188,8 @@ TEST(GenotypeFile, ADataSetWithoutLoci) {
         EXPECT_TRUE(r.state.allele_freq.empty());
         ASSERT_EQ(r.state.pop_data.size(), static_cast<size_t>(c.populations));
         for (const PopData& p : r.state.pop_data) {
-            EXPECT_TRUE(p.locus.empty());
+            EXPECT_TRUE(p.allele_total.empty());
+            EXPECT_TRUE(p.allele_count.empty());
             EXPECT_EQ(p.factor.size(), 2u) << c.text;  // the default state has two factors
         }
     }
@@ -292,7 +293,7 @@ TEST(GenotypeFile, AllocationBeyondTheBudget) {
          "Not enough memory for allele_freq bad allocation\nalleles.txt, line 1"},
         {"[loci]=1\n[populations]=30\n" + room(500), 0,
          "Not enough memory for pop_data bad allocation\nalleles.txt, line 2"},
-        {"[loci]=20\n[populations]=1\n[pop]=1\n" + room(200), 0,
+        {"[loci]=22\n[populations]=1\n[pop]=1\n" + room(200), 0,
          "Not enough memory for pop[1].locus bad allocation\nalleles.txt, line 3"},
         {"[loci]=1\n[populations]=1\n[pop]=1\n" + room(20), 200,
          "Not enough memory for pop[1].factor bad allocation\nalleles.txt, line 3"},

@@ -118,14 +118,14 @@ inline void expect_consistent(const ModelState& s) {
     }
     for (const PopData& pop : s.pop_data) {
         EXPECT_EQ(pop.factor.size(), static_cast<size_t>(s.nb_factors));
-        ASSERT_EQ(pop.locus.size(), static_cast<size_t>(s.nb_locus));
+        ASSERT_EQ(pop.allele_total.size(), static_cast<size_t>(s.nb_locus));
+        ASSERT_EQ(s.count_offset.size(), static_cast<size_t>(s.nb_locus) + 1);
+        EXPECT_EQ(pop.allele_count.size(), static_cast<size_t>(s.count_offset.back()));
         for (int32_t l = 0; l < s.nb_locus; ++l) {
-            const PopLocus& locus = pop.locus[l];
-            EXPECT_EQ(locus.nb_alleles, s.allele_freq[l].nb_alleles);
-            EXPECT_EQ(locus.data_allele_count.size(), static_cast<size_t>(locus.nb_alleles));
-            EXPECT_GE(locus.allele_total, 0);
-            for (int32_t c : locus.data_allele_count) EXPECT_GE(c, 0);
+            EXPECT_EQ(s.count_offset[l + 1] - s.count_offset[l], s.allele_freq[l].nb_alleles);
+            EXPECT_GE(pop.allele_total[l], 0);
         }
+        for (int32_t c : pop.allele_count) EXPECT_GE(c, 0);
     }
 }
 

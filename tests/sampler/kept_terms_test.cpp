@@ -30,7 +30,7 @@ ext literal_log_likelihood(const ModelState& s) {
     for (int32_t i = 0; i < s.nb_locus; ++i)
         for (int32_t j = 0; j < s.nb_pop; ++j) {
             acc = acc + pop_term(s, i, j);
-            for (int32_t k = 0; k < s.pop_data[j].locus[i].nb_alleles; ++k)
+            for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
                 acc = acc + allele_term(s, i, j, k);
         }
     return acc;
@@ -40,7 +40,7 @@ ext literal_population_partial(const ModelState& s, int32_t j) {
     ext acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         acc = acc + pop_term(s, i, j);
-        for (int32_t k = 0; k < s.pop_data[j].locus[i].nb_alleles; ++k)
+        for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
             acc = acc + allele_term(s, i, j, k);
     }
     return acc;

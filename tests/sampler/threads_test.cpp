@@ -24,9 +24,10 @@ bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-// Data with zeros, a one-allele locus, an empty sample and unequal K: seven
-// loci four times over, 76 alleles a population, so that loci straddle the
-// 64-allele tiles of the kept terms.
+// Data with zeros, a one-allele locus, an empty sample, unequal K and a count
+// above 65,535 (which the theta move's order of the counts cannot hold in its
+// 16 bits): seven loci four times over, 76 alleles a population, so that loci
+// straddle the 64-allele tiles of the kept terms.
 ModelState odd_data() {
     const testing::Counts seven = {
         {{4, 0, 9, 1}, {7}, {0, 0}, {3, 3, 3, 3, 3}, {2, 8}, {1, 0, 0}, {5, 5}},
@@ -36,6 +37,7 @@ ModelState odd_data() {
     for (size_t j = 0; j < seven.size(); ++j)
         for (int copy = 0; copy < 4; ++copy)
             counts[j].insert(counts[j].end(), seven[j].begin(), seven[j].end());
+    counts[2][4] = {70000, 3};
     return make_state(counts, {{0.7, -0.2}, {-1.1, 0.4}, {0.4, -0.2}}, true);
 }
 
@@ -109,9 +111,9 @@ TEST(Threads, FastLogLikAndTermsStayWithTheFullSum) {
 TEST(Threads, FastTermsFollowNewCountsOfTheSameShape) {
     Chain<double> c = run_chain_with<double>(1, 10, 0);
     ModelState other = c.state;
-    for (PopData& pop : other.pop_data)
-        for (PopLocus& locus : pop.locus)
-            std::reverse(locus.data_allele_count.begin(), locus.data_allele_count.end());
+    for (int32_t j = 0; j < other.nb_pop; ++j)
+        for (int32_t i = 0; i < other.nb_locus; ++i)
+            std::reverse(counts_at(other, j, i), counts_at(other, j, i) + other.allele_freq[i].nb_alleles);
     other.log_lik = log_likelihood(other, c.kept);
     const double accepted_before = other.acc_theta[0];
     for (int32_t t = 0; t < 50; ++t) update_theta(other, c.kept, c.g);

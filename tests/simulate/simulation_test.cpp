@@ -192,13 +192,13 @@ TEST(Simulation, GenotypeFileOfMissingCallsReadsBack) {
     int32_t empty = 0;
     for (int32_t j = 0; j < s.populations; ++j) {
         for (int32_t l = 0; l < s.loci; ++l) {
-            const PopLocus& locus = state.pop_data[j].locus[l];
+            const int32_t total = state.pop_data[j].allele_total[l];
             const std::vector<int32_t>& counts = d.counts[j][l];
-            EXPECT_EQ(locus.allele_total, sum_of(counts));
-            ASSERT_EQ(locus.data_allele_count.size(), counts.size());
+            EXPECT_EQ(total, sum_of(counts));
+            ASSERT_EQ(state.allele_freq[l].nb_alleles, static_cast<int32_t>(counts.size()));
             for (size_t a = 0; a < counts.size(); ++a)
-                EXPECT_EQ(locus.data_allele_count[a], counts[a]);
-            empty += locus.allele_total == 0;
+                EXPECT_EQ(counts_at(state, j, l)[a], counts[a]);
+            empty += total == 0;
         }
     }
     EXPECT_GT(empty, 20);

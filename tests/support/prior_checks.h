@@ -123,16 +123,15 @@ void redraw_counts(ModelState& s, KeptTermsOf<Real>& kept, std::mt19937_64& rng)
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         for (int32_t i = 0; i < s.nb_locus; ++i) {
-            PopLocus& data = s.pop_data[j].locus[i];
+            int32_t* count = counts_at(s, j, i);
+            const int32_t K = s.allele_freq[i].nb_alleles;
             const std::vector<double>& p = s.allele_freq[i].allele;
-            std::fill(data.data_allele_count.begin(), data.data_allele_count.end(), 0);
-            for (int32_t m = 0; m < data.allele_total; ++m) {
+            std::fill(count, count + K, 0);
+            for (int32_t m = 0; m < s.pop_data[j].allele_total[i]; ++m) {
                 double pick = uniform(rng) * (s.theta[j] + m);
                 int32_t k = 0;
-                while (k + 1 < data.nb_alleles &&
-                       (pick -= s.theta[j] * p[k] + data.data_allele_count[k]) > 0)
-                    ++k;
-                ++data.data_allele_count[k];
+                while (k + 1 < K && (pick -= s.theta[j] * p[k] + count[k]) > 0) ++k;
+                ++count[k];
             }
         }
     }

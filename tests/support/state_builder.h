@@ -28,11 +28,11 @@ inline ModelState make_state(const Counts& counts, const std::vector<std::vector
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         if (s.nb_factors > 0) s.pop_data[j].factor = factors[j];
         for (const auto& locus : counts[j]) {
-            PopLocus pl;
-            pl.nb_alleles = static_cast<int32_t>(locus.size());
-            pl.data_allele_count = locus;
-            for (int32_t x : locus) pl.allele_total += x;
-            s.pop_data[j].locus.push_back(pl);
+            int32_t total = 0;
+            for (int32_t x : locus) total += x;
+            s.pop_data[j].allele_total.push_back(total);
+            s.pop_data[j].allele_count.insert(s.pop_data[j].allele_count.end(), locus.begin(),
+                                              locus.end());
         }
     }
     for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -41,6 +41,7 @@ inline ModelState make_state(const Counts& counts, const std::vector<std::vector
         f.allele.assign(f.nb_alleles, 1.0 / f.nb_alleles);
         s.allele_freq.push_back(f);
     }
+    set_count_offsets(s);
     const int32_t F = s.nb_factors;
     s.theta.assign(s.nb_pop, 1.0);
     s.mu.assign(s.nb_pop, 0.0);
