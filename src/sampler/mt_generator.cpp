@@ -12,7 +12,6 @@ constexpr int32_t shift_size = 397;
 constexpr uint32_t matrix_a = 0x9908b0dfu;
 constexpr uint32_t upper_mask = 0x80000000u;
 constexpr uint32_t lower_mask = 0x7fffffffu;
-constexpr double two_pow_minus_32 = 1.0 / 4294967296.0;
 constexpr double two_pi = 6.283185307179586;
 
 // Counts the seeds made in this process so that two seeds taken within the
@@ -24,6 +23,13 @@ uint32_t hash_bytes(uint32_t v) {
     uint32_t h = 0;
     for (int b = 0; b < 4; ++b) h = h * 257u + ((v >> (8 * b)) & 0xffu);
     return h;
+}
+
+// Word k of the next block, from words k and k + 1 and the word shift_size
+// further on (all modulo state_size, the later ones already new).
+uint32_t twist(uint32_t word, uint32_t next, uint32_t far) {
+    const uint32_t y = (word & upper_mask) | (next & lower_mask);
+    return far ^ (y >> 1) ^ ((next & 1u) ? matrix_a : 0u);
 }
 
 // A uniform rounded to single precision for the Dirichlet's exponential
@@ -47,46 +53,15 @@ void seed(MtGenerator& g, uint32_t s) {
 
 void reload(MtGenerator& g) {
     uint32_t* w = g.words;
-    for (int32_t k = 0; k < state_size; ++k) {
-        const uint32_t next = w[(k + 1) % state_size];
-        const uint32_t y = (w[k] & upper_mask) | (next & lower_mask);
-        w[k] = w[(k + shift_size) % state_size] ^ (y >> 1) ^ ((next & 1u) ? matrix_a : 0u);
-    }
+    // The three stretches where k + 1 and k + shift_size wrap differently,
+    // without a division each.
+    int32_t k = 0;
+    for (; k < state_size - shift_size; ++k) w[k] = twist(w[k], w[k + 1], w[k + shift_size]);
+    for (; k < state_size - 1; ++k)
+        w[k] = twist(w[k], w[k + 1], w[k + shift_size - state_size]);
+    w[k] = twist(w[k], w[0], w[shift_size - 1]);
     g.next_word = 0;
     g.left = state_size;
-}
-
-uint32_t next_u32(MtGenerator& g) {
-    if (g.left == 0) reload(g);
-    --g.left;
-    uint32_t y = g.words[g.next_word++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
-}
-
-double uniform_open(MtGenerator& g) {
-    return (next_u32(g) + 0.5) * two_pow_minus_32;
-}
-
-double uniform_half_open(MtGenerator& g) {
-    return next_u32(g) * two_pow_minus_32;
-}
-
-uint32_t rand_int(MtGenerator& g, uint32_t n) {
-    uint32_t mask = n;
-    mask |= mask >> 1;
-    mask |= mask >> 2;
-    mask |= mask >> 4;
-    mask |= mask >> 8;
-    mask |= mask >> 16;
-    uint32_t i;
-    do {
-        i = next_u32(g) & mask;
-    } while (i > n);
-    return i;
 }
 
 double rand_normal(MtGenerator& g, double mean, double scale) {

@@ -11,12 +11,51 @@ struct MtGenerator {
     int32_t left = 0;          // words left before the next reload
 };
 
-void seed(MtGenerator& g, uint32_t s);          // reference initialisation, then reload
-void reload(MtGenerator& g);                    // regenerates the 624 words
-uint32_t next_u32(MtGenerator& g);              // tempered output word
-double uniform_open(MtGenerator& g);            // (y + 0.5) * 2^-32, in (0, 1)
-double uniform_half_open(MtGenerator& g);       // y * 2^-32, in [0, 1)
-uint32_t rand_int(MtGenerator& g, uint32_t n);  // uniform in [0, n]
+void seed(MtGenerator& g, uint32_t s);  // reference initialisation, then reload
+void reload(MtGenerator& g);            // regenerates the 624 words
+
+// The draws every move takes, defined here so that the moves' loops draw
+// without a call each (the moves draw their words in order on one thread,
+// which bounds what more threads can gain).
+
+// Tempered output word.
+inline uint32_t next_u32(MtGenerator& g) {
+    if (g.left == 0) reload(g);
+    --g.left;
+    uint32_t y = g.words[g.next_word++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+// (y + 0.5) * 2^-32, in (0, 1).
+inline double uniform_open(MtGenerator& g) {
+    return (next_u32(g) + 0.5) * (1.0 / 4294967296.0);
+}
+
+// y * 2^-32, in [0, 1).
+inline double uniform_half_open(MtGenerator& g) {
+    return next_u32(g) * (1.0 / 4294967296.0);
+}
+
+// Uniform in [0, n]: words masked to the bits of n, drawn again until one is
+// at most n.
+inline uint32_t rand_int(MtGenerator& g, uint32_t n) {
+    uint32_t mask = n;
+    mask |= mask >> 1;
+    mask |= mask >> 2;
+    mask |= mask >> 4;
+    mask |= mask >> 8;
+    mask |= mask >> 16;
+    uint32_t i;
+    do {
+        i = next_u32(g) & mask;
+    } while (i > n);
+    return i;
+}
+
 double rand_normal(MtGenerator& g, double mean, double scale);  // two words
 double rand_gamma(MtGenerator& g, double shape);                // shape > 1
 void rand_dirichlet(MtGenerator& g, const double* a, int32_t K, double* p);
