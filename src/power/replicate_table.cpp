@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "input/number_format.h"
+#include "power/table_fields.h"
 #include "run/run_record.h"
 
 namespace tarvek {
@@ -45,26 +46,6 @@ std::vector<std::string> columns(const PowerDesign& d) {
         for (const std::string& p : calibration_parameters(d)) c.push_back("rank_" + p);
     c.push_back("rerun");
     return c;
-}
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        f.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) break;
-        start = tab + 1;
-    }
-    return f;
-}
-
-template <typename Int>
-bool read_whole(std::string_view text, Int& v) {
-    double x = 0;
-    if (!read_general(text, x) || x != std::floor(x)) return false;
-    v = static_cast<Int>(x);
-    return static_cast<double>(v) == x;
 }
 
 // "1:0.25;4:0.75" back into pairs.
@@ -160,7 +141,7 @@ bool parse_replicate_table(std::string_view text, const std::string& name, const
             whole = pos;
             continue;
         }
-        const std::vector<std::string_view> f = fields_of(line);
+        const std::vector<std::string_view> f = tab_fields(line);
         ReplicateResult r;
         bool ok = f.size() == nb_columns;
         size_t c = 0;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <sstream>
 
-#include "input/number_format.h"
+#include "power/table_fields.h"
 
 namespace tarvek {
 
@@ -13,30 +13,13 @@ namespace {
 constexpr const char* power_header = "effect\talphas\treplicates\tterm\tcoefficient";
 constexpr const char* calibration_header = "parameter\treplicates\tchi_square\tp_value";
 
-std::vector<std::string> split_tabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, '\t')) fields.push_back(field);
-    if (!line.empty() && line.back() == '\t') fields.emplace_back();
-    return fields;
-}
-
-bool number(const std::string& text, double& v) {
+bool number(std::string_view text, double& v) {
     if (text == "NA") return false;
     if (text == "Inf" || text == "-Inf") {
         v = (text[0] == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
         return true;
     }
     return read_general(text, v);
-}
-
-template <typename Int>
-bool whole(const std::string& text, Int& v) {
-    double x = 0;
-    if (!read_general(text, x) || x != static_cast<double>(static_cast<Int>(x))) return false;
-    v = static_cast<Int>(x);
-    return true;
 }
 
 }  // namespace
@@ -61,18 +44,18 @@ bool read_power_table(const std::string& path, std::vector<EffectPower>& power,
     }
     for (int64_t line_no = 2; std::getline(in, line); ++line_no) {
         if (line.empty()) continue;
-        const std::vector<std::string> f = split_tabs(line);
+        const std::vector<std::string_view> f = tab_fields(line);
         int32_t effect = 0;
         TermPower t;
         EffectPower e;
-        bool ok = f.size() == 17 && whole(f[0], effect) && effect >= 1 &&
-                  whole(f[2], e.replicates) && number(f[5], t.truth) && number(f[6], t.detected) &&
+        bool ok = f.size() == 17 && read_whole(f[0], effect) && effect >= 1 &&
+                  read_whole(f[2], e.replicates) && number(f[5], t.truth) && number(f[6], t.detected) &&
                   number(f[8], t.bf3) && number(f[9], t.bf10) && number(f[10], t.coverage) &&
                   number(f[11], t.bias) && number(f[12], t.rmse) && number(f[13], e.true_model) &&
                   number(f[14], e.f_coverage) && number(f[15], e.f_rmse) &&
                   number(f[16], e.median_min_ess);
         if (ok) {
-            std::stringstream alphas(f[1]);
+            std::stringstream alphas{std::string(f[1])};
             std::string item;
             while (ok && std::getline(alphas, item, ',')) {
                 double a = 0;
@@ -108,14 +91,14 @@ bool read_calibration_table(const std::string& path, Calibration& calibration,
     }
     for (int64_t line_no = 2; std::getline(in, line); ++line_no) {
         if (line.empty()) continue;
-        const std::vector<std::string> f = split_tabs(line);
+        const std::vector<std::string_view> f = tab_fields(line);
         RankTest t;
-        bool ok = f.size() == 5 + static_cast<size_t>(rank_bins) && whole(f[1], t.replicates) &&
+        bool ok = f.size() == 5 + static_cast<size_t>(rank_bins) && read_whole(f[1], t.replicates) &&
                   number(f[2], t.chi_square) && number(f[3], t.p_value) &&
                   (f[4] == "yes" || f[4] == "no");
         for (size_t b = 5; ok && b < f.size(); ++b) {
             int64_t n = 0;
-            ok = whole(f[b], n);
+            ok = read_whole(f[b], n);
             t.bins.push_back(n);
         }
         if (!ok) {
