@@ -12,8 +12,8 @@
 namespace tarvek {
 
 // Reads the genotype stream into `state`: nb_locus, nb_pop, pop_data (each
-// population's locus array and, when nb_factors >= 1, its factor array),
-// allele_freq, theta, mu and acc_theta. Writes the key lines to `report` when
+// population's sample sizes and counts and, when nb_factors >= 1, its factor
+// array), allele_freq, count_offset, theta, mu and acc_theta. Writes the key lines to `report` when
 // it is not null. `name` names the file in messages. On failure shows its
 // message and returns false; the arrays made so far are left for the caller
 // to release.

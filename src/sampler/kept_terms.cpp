@@ -107,7 +107,7 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t allele_slots = (alleles + tile - 1) / tile * tile;  // whole tiles
     const uint64_t loci = static_cast<uint64_t>(s.nb_locus);
     const uint64_t pops = static_cast<uint64_t>(s.nb_pop);
-    const uint64_t per_term = sizeof(int32_t) + real_size;  // count (or total), term
+    const uint64_t per_term = sizeof(int32_t) + real_size;  // count, term
     const uint64_t block =
         threads > 1
             ? static_cast<uint64_t>(theta_rows(
@@ -133,7 +133,8 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
                    2 * pops * real_size)
             : 0;
     return freq_move + order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
-           (loci * pops + allele_slots * pops) * per_term + block * (loci + alleles) * real_size +
+           loci * pops * real_size + allele_slots * pops * per_term +
+           block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo +
            (uint64_t{fact_limit} + 1) * real_size;
 }
