@@ -79,7 +79,8 @@ ModelState make_data(const DataShape& shape, uint32_t seed) {
             const int32_t typed =
                 individuals[j] - std::binomial_distribution<int32_t>(individuals[j], 0.05)(rng);
             s.pop_data[j].allele_total[i] = 2 * typed;
-            for (int32_t c = 0; c < 2 * typed; ++c) ++count[first + static_cast<size_t>(allele(rng))];
+            for (int32_t c = 0; c < 2 * typed; ++c)
+                ++count[first + static_cast<size_t>(allele(rng))];
         }
     }
     s.theta.assign(s.nb_pop, 0);

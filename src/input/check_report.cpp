@@ -69,7 +69,8 @@ void write_allele_counts(std::ostream& report, const ModelState& state) {
             std::string line =
                 "Pop. " + std::to_string(j + 1) + " locus " + std::to_string(l + 1) + " : ";
             const int32_t* count = counts_at(state, j, l);
-            for (int32_t k = 0; k < state.allele_freq[l].nb_alleles; ++k) append_count(line, count[k]);
+            for (int32_t k = 0; k < state.allele_freq[l].nb_alleles; ++k)
+                append_count(line, count[k]);
             write_line(report, line);
         }
         write_line(report, "");

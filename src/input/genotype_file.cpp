@@ -191,7 +191,9 @@ bool read_locus_sizes(GenotypeReading& r, std::string_view text, size_t& pos, Lo
 
 // Whether the blocks read so far have fixed K at every locus (count_offset):
 // the first whole block does.
-bool loci_shaped(const GenotypeReading& r) { return r.first_block >= 0; }
+bool loci_shaped(const GenotypeReading& r) {
+    return r.first_block >= 0;
+}
 
 // Makes room for the counts of a locus line of the first block at the end of
 // its population's counts, then checks K against the other populations and n.
@@ -220,8 +222,8 @@ bool check_locus_sizes(GenotypeReading& r, std::string_view text, size_t pos,
         }
     }
     if (!made) {
-        show_allocation_failure(r.budget, "pop[" + to_string(p) + "locus[" + to_string(l) +
-                                              "].data_allele_count");
+        show_allocation_failure(
+            r.budget, "pop[" + to_string(p) + "locus[" + to_string(l) + "].data_allele_count");
         return false;
     }
     if (k == 0) return fail_at(r.cursor, line, locus_place(p, l) + "the number of alleles is 0");

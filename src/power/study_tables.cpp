@@ -49,11 +49,11 @@ bool read_power_table(const std::string& path, std::vector<EffectPower>& power,
         TermPower t;
         EffectPower e;
         bool ok = f.size() == 17 && read_whole(f[0], effect) && effect >= 1 &&
-                  read_whole(f[2], e.replicates) && number(f[5], t.truth) && number(f[6], t.detected) &&
-                  number(f[8], t.bf3) && number(f[9], t.bf10) && number(f[10], t.coverage) &&
-                  number(f[11], t.bias) && number(f[12], t.rmse) && number(f[13], e.true_model) &&
-                  number(f[14], e.f_coverage) && number(f[15], e.f_rmse) &&
-                  number(f[16], e.median_min_ess);
+                  read_whole(f[2], e.replicates) && number(f[5], t.truth) &&
+                  number(f[6], t.detected) && number(f[8], t.bf3) && number(f[9], t.bf10) &&
+                  number(f[10], t.coverage) && number(f[11], t.bias) && number(f[12], t.rmse) &&
+                  number(f[13], e.true_model) && number(f[14], e.f_coverage) &&
+                  number(f[15], e.f_rmse) && number(f[16], e.median_min_ess);
         if (ok) {
             std::stringstream alphas{std::string(f[1])};
             std::string item;
@@ -93,9 +93,9 @@ bool read_calibration_table(const std::string& path, Calibration& calibration,
         if (line.empty()) continue;
         const std::vector<std::string_view> f = tab_fields(line);
         RankTest t;
-        bool ok = f.size() == 5 + static_cast<size_t>(rank_bins) && read_whole(f[1], t.replicates) &&
-                  number(f[2], t.chi_square) && number(f[3], t.p_value) &&
-                  (f[4] == "yes" || f[4] == "no");
+        bool ok = f.size() == 5 + static_cast<size_t>(rank_bins) &&
+                  read_whole(f[1], t.replicates) && number(f[2], t.chi_square) &&
+                  number(f[3], t.p_value) && (f[4] == "yes" || f[4] == "no");
         for (size_t b = 5; ok && b < f.size(); ++b) {
             int64_t n = 0;
             ok = read_whole(f[b], n);

@@ -59,7 +59,8 @@ void order_by_count(const ModelState& s, KeptTermsOf<Real>& t) {
         std::stable_sort(order, order + per_pop,
                          [&key](int32_t u, int32_t v) { return key(u) < key(v); });
         for (int64_t r = 0; r < per_pop; ++r)
-            t.count_by_rank[first + r] = static_cast<uint16_t>(std::min<int32_t>(count[order[r]], wide_count));
+            t.count_by_rank[first + r] =
+                static_cast<uint16_t>(std::min<int32_t>(count[order[r]], wide_count));
         t.zero_counts[static_cast<size_t>(j)] =
             std::count_if(count.begin(), count.end(), [](int32_t x) { return x <= 0; });
     }
@@ -118,10 +119,10 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
     const uint64_t memo = uint64_t{memo_limit + 1} * (real_size + sizeof(uint32_t));
     // Double precision's slots by count, with their counts in that order, and
     // zero counts per population.
-    const uint64_t order = real_size == sizeof(double)
-                               ? alleles * pops * (sizeof(int32_t) + sizeof(uint16_t)) +
-                                     pops * sizeof(int64_t)
-                               : 0;
+    const uint64_t order =
+        real_size == sizeof(double)
+            ? alleles * pops * (sizeof(int32_t) + sizeof(uint16_t)) + pops * sizeof(int64_t)
+            : 0;
     // With threads, the allele-frequency move's two sets of trials and new terms.
     const uint64_t freq_block = std::max<uint64_t>(
         std::min<uint64_t>(loci, static_cast<uint64_t>(KeptTermsOf<double>{}.loci_per_block)),

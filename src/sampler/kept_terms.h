@@ -73,7 +73,7 @@ struct KeptTermsOf {
     // in 16 bits, as nearly every count fits: a count of wide_count or more is
     // kept as wide_count, and read from `count`.
     std::vector<uint16_t> count_by_rank;  // same layout as by_count
-    std::vector<TotalMemo<Real>> memos;  // one per thread
+    std::vector<TotalMemo<Real>> memos;   // one per thread
     // The theta move's new terms of the populations it decides together,
     // made with the other arrays so that no move allocates large arrays
     // during a run.

@@ -57,8 +57,7 @@ void reload(MtGenerator& g) {
     // without a division each.
     int32_t k = 0;
     for (; k < state_size - shift_size; ++k) w[k] = twist(w[k], w[k + 1], w[k + shift_size]);
-    for (; k < state_size - 1; ++k)
-        w[k] = twist(w[k], w[k + 1], w[k + shift_size - state_size]);
+    for (; k < state_size - 1; ++k) w[k] = twist(w[k], w[k + 1], w[k + shift_size - state_size]);
     w[k] = twist(w[k], w[0], w[shift_size - 1]);
     g.next_word = 0;
     g.left = state_size;

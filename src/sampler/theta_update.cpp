@@ -62,7 +62,8 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
                                                   : t.count[allele_slot(t, allele, j)];
         }
         ln_rising_batch(a, x, value, n);
-        for (int64_t r = 0; r < n; ++r) allele_out[order[first + r]] = value[r] - ln_fact_of(t, x[r]);
+        for (int64_t r = 0; r < n; ++r)
+            allele_out[order[first + r]] = value[r] - ln_fact_of(t, x[r]);
     }
     const int32_t* total = s.pop_data[j].allele_total.data();
     for (int32_t i = 0; i < s.nb_locus; ++i) {

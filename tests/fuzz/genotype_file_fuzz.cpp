@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "K agrees with the place of the counts");
     }
     for (const PopData& pop : state.pop_data) {
-        fuzz::require(pop.allele_total.size() == static_cast<size_t>(state.nb_locus) &&
-                          pop.allele_count.size() ==
-                              static_cast<size_t>(state.count_offset[state.nb_locus]),
-                      "every population has the counts of every locus");
+        fuzz::require(
+            pop.allele_total.size() == static_cast<size_t>(state.nb_locus) &&
+                pop.allele_count.size() == static_cast<size_t>(state.count_offset[state.nb_locus]),
+            "every population has the counts of every locus");
     }
     return 0;
 }

@@ -19,8 +19,7 @@ void expect_replayed(const ModelState& s, MtGenerator g) {
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         std::vector<double> shape(s.allele_freq[i].nb_alleles, 1.0), p(shape.size());
         for (int32_t j = 0; j < s.nb_pop; ++j)
-            for (size_t k = 0; k < shape.size(); ++k)
-                shape[k] += counts_at(s, j, i)[k];
+            for (size_t k = 0; k < shape.size(); ++k) shape[k] += counts_at(s, j, i)[k];
         rand_dirichlet(g, shape.data(), static_cast<int32_t>(shape.size()), p.data());
         EXPECT_EQ(s.allele_freq[i].allele, p) << "locus " << i;
     }

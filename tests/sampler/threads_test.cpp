@@ -113,7 +113,8 @@ TEST(Threads, FastTermsFollowNewCountsOfTheSameShape) {
     ModelState other = c.state;
     for (int32_t j = 0; j < other.nb_pop; ++j)
         for (int32_t i = 0; i < other.nb_locus; ++i)
-            std::reverse(counts_at(other, j, i), counts_at(other, j, i) + other.allele_freq[i].nb_alleles);
+            std::reverse(counts_at(other, j, i),
+                         counts_at(other, j, i) + other.allele_freq[i].nb_alleles);
     other.log_lik = log_likelihood(other, c.kept);
     const double accepted_before = other.acc_theta[0];
     for (int32_t t = 0; t < 50; ++t) update_theta(other, c.kept, c.g);
