@@ -225,9 +225,12 @@ BENCHMARK_CAPTURE(BM_SweepDouble, snp_20x5000_double_2, snps, 2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 // The two moves that take nearly all of an iteration, each alone, in double
-// precision on the SNPs: where the time goes, and what threads gain on each.
-void BM_MoveDouble(benchmark::State& state, bool theta, int32_t threads) {
-    Chain<double> chain(snps, threads);
+// precision on the SNPs and on SNPs of three populations only (fewer
+// populations than threads keep busy whole): where the time goes, and what
+// threads gain on each.
+const DataShape few_pops{3, 60000, 2, 2};
+void BM_MoveDouble(benchmark::State& state, DataShape shape, bool theta, int32_t threads) {
+    Chain<double> chain(shape, threads);
     auto& [s, g, kept] = chain;
     for (auto _ : state) {
         if (theta)
@@ -236,16 +239,28 @@ void BM_MoveDouble(benchmark::State& state, bool theta, int32_t threads) {
             update_allele_freq(s, kept, g);
     }
 }
-BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_1, true, 1)
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_1, snps, true, 1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_2, true, 2)
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_theta_2, snps, true, 2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_1, false, 1)
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_1, snps, false, 1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_2, false, 2)
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_allele_2, snps, false, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_3x60000_theta_1, few_pops, true, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_3x60000_theta_2, few_pops, true, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_3x60000_allele_1, few_pops, false, 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveDouble, snp_3x60000_allele_2, few_pops, false, 2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

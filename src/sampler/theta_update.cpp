@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numeric>
 #include <type_traits>
 
 #include "sampler/thread_shares.h"
@@ -40,21 +41,30 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j) {
     return acc;
 }
 
-// The fast arithmetic's population partial of j with `theta`: the allele
-// terms in batches of ln_rising_batch, taken in the order of their counts
-// (a zero count's term is 0), then the population terms.
-double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
-                        int32_t j, double theta, double* pop_out, double* allele_out) {
+// Where part `part` of `parts` of n items starts (and part - 1 ends).
+int64_t part_start(int64_t n, int32_t part, int32_t parts) {
+    return n * part / parts;
+}
+
+// The fast arithmetic's new terms of population j with `theta`, for the
+// ranks [rank_first, rank_end) of its order by count and the loci
+// [locus_first, locus_end): the allele terms in batches of ln_rising_batch,
+// taken in the order of their counts (a zero count's term is 0), then the
+// population terms. Each term depends on its own count and frequency only,
+// so the terms are the same however the ranks and loci are cut.
+void fast_terms(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
+                int32_t j, double theta, int64_t rank_first, int64_t rank_end, int32_t locus_first,
+                int32_t locus_end, double* pop_out, double* allele_out) {
     const int64_t first_rank = j * t.alleles_per_pop;
     const int32_t* order = &t.by_count[first_rank];
     const uint16_t* count = &t.count_by_rank[first_rank];
     const int64_t zeros = t.zero_counts[j];
-    for (int64_t r = 0; r < zeros; ++r) allele_out[order[r]] = 0;
+    for (int64_t r = rank_first; r < std::min(zeros, rank_end); ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
     double a[batch], value[batch];
     int32_t x[batch];
-    for (int64_t first = zeros; first < t.alleles_per_pop; first += batch) {
-        const int64_t n = std::min(batch, t.alleles_per_pop - first);
+    for (int64_t first = std::max(zeros, rank_first); first < rank_end; first += batch) {
+        const int64_t n = std::min(batch, rank_end - first);
         for (int64_t r = 0; r < n; ++r) {
             const int32_t allele = order[first + r];
             a[r] = theta * t.freq[allele];
@@ -66,11 +76,52 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
             allele_out[order[first + r]] = value[r] - ln_fact_of(t, x[r]);
     }
     const int32_t* total = s.pop_data[j].allele_total.data();
-    for (int32_t i = 0; i < s.nb_locus; ++i) {
+    for (int32_t i = locus_first; i < locus_end; ++i) {
         const int32_t n = total[i];
         pop_out[i] = (0 + ln_fact_of(t, n)) - ln_gamma_total(memo, n, theta);
     }
-    return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
+}
+
+// Part `part` of `parts` of the new terms of population j with `theta`: its
+// share of the loci (and, in the fast arithmetic, of the order by count).
+// The terms go to pop_out (nb_locus) and allele_out (alleles_per_pop).
+template <typename Real>
+void new_terms(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
+               double theta, int32_t part, int32_t parts, Real* pop_out, Real* allele_out) {
+    start_partial(memo);
+    const auto locus_first = static_cast<int32_t>(part_start(s.nb_locus, part, parts));
+    const auto locus_end = static_cast<int32_t>(part_start(s.nb_locus, part + 1, parts));
+    if constexpr (Arithmetic<Real>::batched) {
+        fast_terms(s, t, memo, j, theta, part_start(t.alleles_per_pop, part, parts),
+                   part_start(t.alleles_per_pop, part + 1, parts), locus_first, locus_end, pop_out,
+                   allele_out);
+    } else {
+        const Real lg_theta = Arithmetic<Real>::theta_part(theta);
+        for (int32_t i = locus_first; i < locus_end; ++i) {
+            const Real lg_total = ln_gamma_total(memo, s.pop_data[j].allele_total[i], theta);
+            add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, Real{0}, pop_out[i],
+                           &allele_out[t.allele_offset[i]]);
+        }
+    }
+}
+
+// The population partial of the new terms pop_out and allele_out, summed as
+// kept_partial sums the kept ones: the fast arithmetic's as the sum of its
+// population terms plus the sum of its allele terms, the exact one's locus
+// by locus.
+template <typename Real>
+Real new_terms_sum(const ModelState& s, const KeptTermsOf<Real>& t, const Real* pop_out,
+                   const Real* allele_out) {
+    if constexpr (Arithmetic<Real>::batched) {
+        return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
+    }
+    Real acc = 0;
+    for (int32_t i = 0; i < s.nb_locus; ++i) {
+        acc = acc + pop_out[i];
+        for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+            acc = acc + allele_out[a];
+    }
+    return acc;
 }
 
 // The population partial of j with `theta`; its terms go to pop_out
@@ -78,18 +129,8 @@ double new_fast_partial(const ModelState& s, const KeptTermsOf<double>& t, Total
 template <typename Real>
 Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
                  double theta, Real* pop_out, Real* allele_out) {
-    start_partial(memo);
-    if constexpr (Arithmetic<Real>::batched) {
-        return new_fast_partial(s, t, memo, j, theta, pop_out, allele_out);
-    }
-    const Real lg_theta = Arithmetic<Real>::theta_part(theta);
-    Real acc = 0;
-    for (int32_t i = 0; i < s.nb_locus; ++i) {
-        const Real lg_total = ln_gamma_total(memo, s.pop_data[j].allele_total[i], theta);
-        acc = add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, acc, pop_out[i],
-                             &allele_out[t.allele_offset[i]]);
-    }
-    return acc;
+    new_terms(s, t, memo, j, theta, 0, 1, pop_out, allele_out);
+    return new_terms_sum(s, t, pop_out, allele_out);
 }
 
 // The log ratio of the prior of the trial of population j: ln theta is
@@ -100,6 +141,22 @@ double theta_prior_ratio(const ModelState& s, int32_t j, double proposed) {
     return (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2);
 }
 
+// Copies part `part` of `parts` of population j's new terms, pop_new and
+// allele_new, over its kept terms.
+template <typename Real>
+void keep_terms(const ModelState& s, KeptTermsOf<Real>& t, int32_t j, int32_t part, int32_t parts,
+                const Real* pop_new, const Real* allele_new) {
+    const int64_t locus_first = part_start(s.nb_locus, part, parts);
+    std::copy(pop_new + locus_first, pop_new + part_start(s.nb_locus, part + 1, parts),
+              t.pop_term.begin() + pair_index(s, 0, j) + locus_first);
+    const int64_t end = part_start(t.alleles_per_pop, part + 1, parts);
+    for (int64_t a = part_start(t.alleles_per_pop, part, parts); a < end;) {
+        const int64_t n = std::min(end - a, tile_alleles - a % tile_alleles);
+        std::copy_n(allele_new + a, n, t.allele_term.begin() + allele_slot(t, a, j));
+        a += n;
+    }
+}
+
 // Keeps the trial of population j, with its new terms in pop_new and
 // allele_new; log_lik is left to the caller.
 template <typename Real>
@@ -107,21 +164,26 @@ void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>
           const Real* pop_new, const Real* allele_new) {
     s.theta[j] = trial.proposed;
     s.acc_theta[j] += 1;
-    std::copy_n(pop_new, s.nb_locus, t.pop_term.begin() + pair_index(s, 0, j));
-    for_each_run(t, j, [&](int64_t a, int64_t slot, int64_t n) {
-        std::copy_n(allele_new + a, n, t.allele_term.begin() + slot);
-    });
+    keep_terms(s, t, j, 0, 1, pop_new, allele_new);
 }
 
 // The fast arithmetic's decision on the trial of population j, all but the
 // change of log_lik. It depends only on j's own values (the change of the
 // likelihood is the difference of the two partials), so the threads decide
 // their populations and log_lik takes the changes afterwards, in order.
+// Without `copy`, the new terms of an accepted trial are left for the caller
+// to keep.
 void settle(ModelState& s, KeptTermsOf<double>& t, int32_t j, ThetaTrial<double>& trial,
-            const double* pop_new, const double* allele_new) {
+            const double* pop_new, const double* allele_new, bool copy = true) {
     const double change = trial.new_partial - trial.old_partial;
     trial.accepted = std::log(trial.u) <= theta_prior_ratio(s, j, trial.proposed) + change;
-    if (trial.accepted) keep(s, t, j, trial, pop_new, allele_new);
+    if (!trial.accepted) return;
+    if (copy) {
+        keep(s, t, j, trial, pop_new, allele_new);
+    } else {
+        s.theta[j] = trial.proposed;
+        s.acc_theta[j] += 1;
+    }
 }
 
 // log_lik after a settled trial.
@@ -149,10 +211,28 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& tr
     }
 }
 
+// The parts each population of a block of `count` is cut into on the threads
+// of `t`. Whole populations (one part) while they keep the threads busy nine
+// tenths of the time or more; else enough parts for them to share evenly
+// among the threads, as far as parts of least_work / 4 terms.
+template <typename Real>
+int32_t theta_parts(const KeptTermsOf<Real>& t, const ModelState& s, int32_t count) {
+    const int64_t threads = t.threads;
+    const int64_t rounds = (count + threads - 1) / threads;
+    if (10 * int64_t{count} >= 9 * threads * rounds) return 1;
+    const int64_t even = threads / std::gcd(int64_t{count}, threads);
+    const int64_t terms = s.nb_locus + t.alleles_per_pop;
+    const int64_t most = std::max<int64_t>(1, terms * 4 / std::max<int64_t>(t.least_work, 1));
+    return static_cast<int32_t>(std::min(even, most));
+}
+
 // Populations proposed, evaluated on the threads and decided: in the fast
 // arithmetic each on its thread, log_lik taking the changes afterwards in
 // population order; in the exact one, whose decisions read log_lik, in
-// population order afterwards.
+// population order afterwards. Populations too few to keep the threads busy
+// are cut into parts: the threads first make the new terms part by part,
+// then sum and decide them population by population, in the same order as
+// whole, so that the values are the same for any number of threads.
 template <typename Real>
 void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t first, int32_t count,
                   std::vector<ThetaTrial<Real>>& trials) {
@@ -164,22 +244,57 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t f
         trials[b].u = uniform_open(g);
     }
     const int64_t pops = s.nb_locus, alleles = t.alleles_per_pop;
+    const int32_t parts = theta_parts(t, s, count);
     ThreadShares shares = make_shares(count, t.threads, 1);
+    ThreadShares part_shares = make_shares(parts > 1 ? count * (parts + 1) : 0, t.threads, 1);
+    ThreadShares keep_shares = make_shares(parts > 1 ? count * parts : 0, t.threads, 1);
 #pragma omp parallel num_threads(t.threads)
     {
         const int thread = omp_get_thread_num();
-        take_shares(shares, thread, [&](int32_t b) {
-            // The fast arithmetic settles a population on its thread at once,
-            // so each thread reuses its own new terms, which stay in its cache.
-            const int64_t slot = Arithmetic<Real>::settles_on_thread ? thread : b;
-            Real* pop_out = &pop_new[slot * pops];
-            Real* allele_out = &allele_new[slot * alleles];
-            trials[b].old_partial = kept_partial(s, t, first + b);
-            trials[b].new_partial = new_partial(s, t, t.memos[static_cast<size_t>(thread)],
-                                                first + b, trials[b].proposed, pop_out, allele_out);
-            if constexpr (Arithmetic<Real>::settles_on_thread)
-                settle(s, t, first + b, trials[b], pop_out, allele_out);
-        });
+        TotalMemo<Real>& memo = t.memos[static_cast<size_t>(thread)];
+        if (parts == 1) {
+            take_shares(shares, thread, [&](int32_t b) {
+                // The fast arithmetic settles a population on its thread at
+                // once, so each thread reuses its own new terms, which stay in
+                // its cache.
+                const int64_t slot = Arithmetic<Real>::settles_on_thread ? thread : b;
+                Real* pop_out = &pop_new[slot * pops];
+                Real* allele_out = &allele_new[slot * alleles];
+                trials[b].old_partial = kept_partial(s, t, first + b);
+                trials[b].new_partial =
+                    new_partial(s, t, memo, first + b, trials[b].proposed, pop_out, allele_out);
+                if constexpr (Arithmetic<Real>::settles_on_thread)
+                    settle(s, t, first + b, trials[b], pop_out, allele_out);
+            });
+        } else {
+            // The new terms part by part, and beside them the sums of the kept
+            // ones; then the sums of the new terms and the decisions; then, in
+            // the fast arithmetic, the accepted terms kept part by part.
+            take_shares(part_shares, thread, [&](int32_t item) {
+                const int32_t b = item / (parts + 1), part = item % (parts + 1);
+                if (part == parts)
+                    trials[b].old_partial = kept_partial(s, t, first + b);
+                else
+                    new_terms(s, t, memo, first + b, trials[b].proposed, part, parts,
+                              &pop_new[b * pops], &allele_new[b * alleles]);
+            });
+#pragma omp barrier
+            take_shares(shares, thread, [&](int32_t b) {
+                trials[b].new_partial =
+                    new_terms_sum(s, t, &pop_new[b * pops], &allele_new[b * alleles]);
+                if constexpr (Arithmetic<Real>::settles_on_thread)
+                    settle(s, t, first + b, trials[b], nullptr, nullptr, false);
+            });
+            if constexpr (Arithmetic<Real>::settles_on_thread) {
+#pragma omp barrier
+                take_shares(keep_shares, thread, [&](int32_t item) {
+                    const int32_t b = item / parts;
+                    if (trials[b].accepted)
+                        keep_terms(s, t, first + b, item % parts, parts, &pop_new[b * pops],
+                                   &allele_new[b * alleles]);
+                });
+            }
+        }
     }
     for (int32_t b = 0; b < count; ++b) {
         if constexpr (Arithmetic<Real>::settles_on_thread)

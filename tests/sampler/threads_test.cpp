@@ -75,7 +75,9 @@ template <typename Real>
 void expect_same_for_any_thread_count() {
     const Chain<Real> one = run_chain_with<Real>(1, 300);
     EXPECT_GT(one.state.acc_p, 50);
-    for (int32_t threads : {2, 3}) {
+    // Three populations: two threads cut each into two parts, three take
+    // them whole, four cut each into four.
+    for (int32_t threads : {2, 3, 4}) {
         const Chain<Real> many = run_chain_with<Real>(threads, 300);
         EXPECT_EQ(testing::words_used(one.g, many.g), 0) << threads;
         EXPECT_TRUE(testing::same_chain(one.state, many.state)) << threads;
