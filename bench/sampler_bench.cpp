@@ -321,7 +321,7 @@ KernelBatches iteration_terms(const ModelState& s, const FastKeptTerms& t) {
         while (q == b) q = std::uniform_int_distribution<int32_t>(0, K - 1)(rng);
         for (int32_t j = 0; j < s.nb_pop; ++j) {
             for (int32_t allele : {b, q}) {
-                const int64_t slot = locus_allele_slot(t, i, allele) + j * tile_alleles;
+                const int64_t slot = locus_allele_slot(s, t, i, allele) + j * tile_alleles;
                 if (t.count[slot] == 0) continue;
                 k.a.push_back(s.theta[j] * s.allele_freq[i].allele[allele]);
                 k.x.push_back(t.count[slot]);

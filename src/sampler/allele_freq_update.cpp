@@ -50,8 +50,8 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
     constexpr int32_t run = 64;  // populations per batch
     double a[2 * run], value[2 * run], ln_fact[2 * run];
     int32_t x[2 * run], where[2 * run];
-    const int64_t slot_b = locus_allele_slot(t, i, trial.b);
-    const int64_t slot_q = locus_allele_slot(t, i, trial.q);
+    const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
+    const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
     double old_acc = 0, new_acc = 0;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
@@ -108,8 +108,8 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
         fast_partials(s, t, i, trial, terms_new);
         return;
     }
-    const int64_t slot_b = locus_allele_slot(t, i, trial.b);
-    const int64_t slot_q = locus_allele_slot(t, i, trial.q);
+    const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
+    const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
     Real old_acc = 0, new_acc = 0;
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const int64_t b = slot_b + j * tile_alleles, q = slot_q + j * tile_alleles;
@@ -135,10 +135,10 @@ void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t i, const FreqTrial<Real>&
     std::vector<double>& p = s.allele_freq[i].allele;
     p[trial.b] = trial.new_pb;
     p[trial.q] = trial.new_pq;
-    t.freq[t.allele_offset[i] + trial.b] = trial.new_pb;
-    t.freq[t.allele_offset[i] + trial.q] = trial.new_pq;
-    const int64_t slot_b = locus_allele_slot(t, i, trial.b);
-    const int64_t slot_q = locus_allele_slot(t, i, trial.q);
+    t.freq[s.count_offset[i] + trial.b] = trial.new_pb;
+    t.freq[s.count_offset[i] + trial.q] = trial.new_pq;
+    const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
+    const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         t.allele_term[slot_b + j * tile_alleles] = terms_new[2 * j];
         t.allele_term[slot_q + j * tile_alleles] = terms_new[2 * j + 1];

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cassert>
 #include <type_traits>
 #include <utility>
 
@@ -16,10 +17,8 @@ constexpr int32_t memo_limit = 1 << 16;
 template <typename Real>
 void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     const int64_t pairs = int64_t{s.nb_locus} * s.nb_pop;
-    t.allele_offset.assign(s.nb_locus + 1, 0);
-    for (int32_t i = 0; i < s.nb_locus; ++i)
-        t.allele_offset[i + 1] = t.allele_offset[i] + s.allele_freq[i].nb_alleles;
-    t.alleles_per_pop = t.allele_offset[s.nb_locus];
+    assert(s.count_offset.size() == size_t(s.nb_locus) + 1);
+    t.alleles_per_pop = s.count_offset[s.nb_locus];
     t.tile_slots = tile_alleles * s.nb_pop;
     const int64_t tiles = (t.alleles_per_pop + tile_alleles - 1) / tile_alleles;
     const int64_t slots = tiles * t.tile_slots;
@@ -29,7 +28,7 @@ void size_arrays(const ModelState& s, KeptTermsOf<Real>& t) {
     t.freq.resize(static_cast<size_t>(t.alleles_per_pop));
     for (int32_t i = 0; i < s.nb_locus; ++i)
         std::copy(s.allele_freq[i].allele.begin(), s.allele_freq[i].allele.end(),
-                  t.freq.begin() + t.allele_offset[i]);
+                  t.freq.begin() + s.count_offset[i]);
     const int64_t rows = theta_rows(theta_block(t, s), t.threads);
     t.theta_pop_new.assign(static_cast<size_t>(rows * s.nb_locus), Real{});
     t.theta_allele_new.assign(static_cast<size_t>(rows * t.alleles_per_pop), Real{});
@@ -83,7 +82,7 @@ int32_t copy_counts(const ModelState& s, KeptTermsOf<Real>& t) {
             if (total <= fact_limit) most = std::max(most, total);
             for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k) {
                 const int32_t x = data[k];
-                const int64_t slot = allele_slot(t, t.allele_offset[i] + k, j);
+                const int64_t slot = allele_slot(t, s.count_offset[i] + k, j);
                 same_counts = same_counts && t.count[slot] == x;
                 t.count[slot] = x;
                 if (x <= fact_limit) most = std::max(most, x);
@@ -133,9 +132,8 @@ uint64_t kept_terms_bytes(const ModelState& s, int32_t threads, size_t real_size
                   (sizeof(FreqWords) + std::max(sizeof(FreqTrial<ext>), sizeof(FreqOutcome)) +
                    2 * pops * real_size)
             : 0;
-    return freq_move + order + (loci + 1) * sizeof(int64_t) + alleles * sizeof(double) +
-           loci * pops * real_size + allele_slots * pops * per_term +
-           block * (loci + alleles) * real_size +
+    return freq_move + order + alleles * sizeof(double) + loci * pops * real_size +
+           allele_slots * pops * per_term + block * (loci + alleles) * real_size +
            static_cast<uint64_t>(std::max(threads, 1)) * memo +
            (uint64_t{fact_limit} + 1) * real_size;
 }
@@ -165,7 +163,7 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t) {
         acc =
             add_pair_terms(s, t, i, j, theta, lg_theta[j], lg_total, acc, t.pop_term[pair], terms);
         for (int32_t k = 0; k < s.allele_freq[i].nb_alleles; ++k)
-            t.allele_term[allele_slot(t, t.allele_offset[i] + k, j)] = terms[k];
+            t.allele_term[allele_slot(t, s.count_offset[i] + k, j)] = terms[k];
         return acc;
     };
 
@@ -192,7 +190,7 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t) {
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         for (int32_t j = 0; j < s.nb_pop; ++j) {
             acc = acc + t.pop_term[pair_index(s, i, j)];
-            for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+            for (int64_t a = s.count_offset[i]; a < s.count_offset[i + 1]; ++a)
                 acc = acc + t.allele_term[allele_slot(t, a, j)];
         }
     }

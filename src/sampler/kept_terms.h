@@ -32,7 +32,7 @@ struct TotalMemo {
 };
 
 // The per-allele arrays (count, allele_term) are cut into
-// tiles of tile_alleles alleles, numbered over all loci (allele_offset[i] +
+// tiles of tile_alleles alleles, numbered over all loci (count_offset[i] +
 // k); a tile holds its alleles for every population, population by
 // population. So a population's terms are runs of tile_alleles terms in a
 // row, which the theta move reads in turn, and the allele-frequency move
@@ -49,13 +49,12 @@ struct KeptTermsOf {
     // decides together: few enough parallel regions that waking the threads
     // costs little, and new terms of a few MB at most.
     int32_t loci_per_block = 2048;
-    int64_t alleles_per_pop = 0;         // sum of K_i over the loci
-    int64_t tile_slots = 0;              // slots of one tile: nb_pop * tile_alleles
-    std::vector<int64_t> allele_offset;  // nb_locus + 1: number of allele 0 of locus i
-    std::vector<Real> pop_term;          // pop_term(i, j) at [j * nb_locus + i]
-    std::vector<int32_t> count;          // x_ijk at allele_slot(allele_offset[i] + k, j)
-    std::vector<Real> allele_term;       // allele_term(i, j, k), same layout
-    std::vector<double> freq;            // p_ik at [allele_offset[i] + k], as in the state
+    int64_t alleles_per_pop = 0;    // sum of K_i over the loci
+    int64_t tile_slots = 0;         // slots of one tile: nb_pop * tile_alleles
+    std::vector<Real> pop_term;     // pop_term(i, j) at [j * nb_locus + i]
+    std::vector<int32_t> count;     // x_ijk at allele_slot(count_offset[i] + k, j)
+    std::vector<Real> allele_term;  // allele_term(i, j, k), same layout
+    std::vector<double> freq;       // p_ik at [count_offset[i] + k], as in the state
     // ln n! by n, from 0 to the largest count or total of the data (at most
     // fact_limit): one table for every pair and allele, rather than the ln n!
     // of each beside its count (ln_fact_of).
@@ -101,7 +100,8 @@ Real rebuild_kept_terms(const ModelState& s, KeptTermsOf<Real>& t);
 // Whether `t` has the shape of the terms of `s` (built for its data).
 template <typename Real>
 bool fits(const KeptTermsOf<Real>& t, const ModelState& s) {
-    return t.allele_offset.size() == size_t(s.nb_locus) + 1 &&
+    return s.count_offset.size() == size_t(s.nb_locus) + 1 &&
+           t.alleles_per_pop == s.count_offset.back() &&
            t.pop_term.size() == size_t(int64_t{s.nb_locus} * s.nb_pop);
 }
 
@@ -124,7 +124,7 @@ inline int64_t pair_index(const ModelState& s, int32_t i, int32_t j) {
     return int64_t{j} * s.nb_locus + i;
 }
 
-// Index of allele a (allele_offset[i] + k) of population j in the per-allele
+// Index of allele a (ModelState::count_offset[i] + k) of population j in the per-allele
 // arrays. The same allele of population j + 1 is tile_alleles further on.
 template <typename Real>
 int64_t allele_slot(const KeptTermsOf<Real>& t, int64_t a, int32_t j) {
@@ -134,8 +134,8 @@ int64_t allele_slot(const KeptTermsOf<Real>& t, int64_t a, int32_t j) {
 // Index of allele k of locus i of population 0; that of population j is
 // j * tile_alleles further on.
 template <typename Real>
-int64_t locus_allele_slot(const KeptTermsOf<Real>& t, int32_t i, int32_t k) {
-    return allele_slot(t, t.allele_offset[i] + k, 0);
+int64_t locus_allele_slot(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, int32_t k) {
+    return allele_slot(t, s.count_offset[i] + k, 0);
 }
 
 // Calls run(a, slot, n) for each run of population j's per-allele slots in
@@ -187,7 +187,7 @@ Real add_pair_terms(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, 
     const Real pop = (lg_theta + ln_fact_of(t, s.pop_data[j].allele_total[i])) - lg_total_theta;
     pop_out = pop;
     acc = acc + pop;
-    const int64_t first = t.allele_offset[i];
+    const int64_t first = s.count_offset[i];
     const double* p = s.allele_freq[i].allele.data();
     const int32_t K = s.allele_freq[i].nb_alleles;
     for (int32_t k = 0; k < K; ++k) {

@@ -35,7 +35,7 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j) {
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         acc = acc + t.pop_term[pair_index(s, i, j)];
-        for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+        for (int64_t a = s.count_offset[i]; a < s.count_offset[i + 1]; ++a)
             acc = acc + t.allele_term[allele_slot(t, a, j)];
     }
     return acc;
@@ -100,7 +100,7 @@ void new_terms(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>&
         for (int32_t i = locus_first; i < locus_end; ++i) {
             const Real lg_total = ln_gamma_total(memo, s.pop_data[j].allele_total[i], theta);
             add_pair_terms(s, t, i, j, theta, lg_theta, lg_total, Real{0}, pop_out[i],
-                           &allele_out[t.allele_offset[i]]);
+                           &allele_out[s.count_offset[i]]);
         }
     }
 }
@@ -118,7 +118,7 @@ Real new_terms_sum(const ModelState& s, const KeptTermsOf<Real>& t, const Real* 
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
         acc = acc + pop_out[i];
-        for (int64_t a = t.allele_offset[i]; a < t.allele_offset[i + 1]; ++a)
+        for (int64_t a = s.count_offset[i]; a < s.count_offset[i + 1]; ++a)
             acc = acc + allele_out[a];
     }
     return acc;
