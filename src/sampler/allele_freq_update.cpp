@@ -7,6 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "sampler/ln_rising_batch.h"
 #include "sampler/thread_shares.h"
 
 namespace tarvek {
@@ -98,16 +99,23 @@ void evaluate(const ModelState& s, const KeptTermsOf<Real>& t, int32_t i, FreqTr
     trial.new_pq = (pb - trial.new_pb) + pq;
     double reverse_lower;
     const double reverse = window_width(trial.new_pb, trial.new_pq, s.var_prop_p, reverse_lower);
+    if constexpr (Arithmetic<Real>::batched) {
+        // The seven ln of the decision in one vector ln.
+        const double in[8] = {trial.u, forward, reverse, trial.new_pb, trial.new_pq, pb, pq, 1};
+        double ln[8];
+        ln_eight(in, ln);
+        trial.ln_u = ln[0];
+        trial.log_forward = ln[1];
+        trial.log_reverse = ln[2];
+        trial.prior = 1 * (ln[3] + ln[4] - ln[5] - ln[6]);
+        fast_partials(s, t, i, trial, terms_new);
+        return;
+    }
     trial.ln_u = std::log(trial.u);
     trial.log_forward = std::log(forward);
     trial.log_reverse = std::log(reverse);
     trial.prior =
         1 * (std::log(trial.new_pb) + std::log(trial.new_pq) - std::log(pb) - std::log(pq));
-
-    if constexpr (Arithmetic<Real>::batched) {
-        fast_partials(s, t, i, trial, terms_new);
-        return;
-    }
     const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
     const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
     Real old_acc = 0, new_acc = 0;

@@ -2,6 +2,8 @@
 
 #include "sampler/ln_gamma_double.h"
 
+#include <cmath>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -166,7 +168,25 @@ TARVEK_LANES_TARGET inline void store(double* p, Vec v) {
 #undef TARVEK_LANES_TARGET
 }  // namespace eight
 
+__attribute__((target("avx2,fma"))) void ln_eight_vector(const double* in, double* out) {
+    _mm256_storeu_pd(out, _ZGVdN4v_log(_mm256_loadu_pd(in)));
+    _mm256_storeu_pd(out + 4, _ZGVdN4v_log(_mm256_loadu_pd(in + 4)));
+}
+
+__attribute__((target("avx512f"))) void ln_eight_wide(const double* in, double* out) {
+    _mm512_storeu_pd(out, _ZGVeN8v_log(_mm512_loadu_pd(in)));
+}
+
 }  // namespace
+
+void ln_eight(const double* in, double* out) {
+    if (ln_rising_wide())
+        ln_eight_wide(in, out);
+    else if (ln_rising_vectorised())
+        ln_eight_vector(in, out);
+    else
+        for (int k = 0; k < 8; ++k) out[k] = std::log(in[k]);
+}
 
 void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int64_t n) {
     four::batch(a, x, out, n);
@@ -202,6 +222,10 @@ bool ln_rising_vectorised() {
 
 bool ln_rising_wide() {
     return false;
+}
+
+void ln_eight(const double* in, double* out) {
+    for (int k = 0; k < 8; ++k) out[k] = std::log(in[k]);
 }
 
 #endif

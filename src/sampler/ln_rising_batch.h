@@ -23,6 +23,11 @@ namespace tarvek {
 // 0 where x[t] <= 0. `out` may not overlap the inputs.
 void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n);
 
+// out[k] = ln in[k] for k < 8, by the same vector ln as ln_rising_batch (each
+// value depends on its own input only): for the fast arithmetic's decisions,
+// which take several ln at once.
+void ln_eight(const double* in, double* out);
+
 // The value ln_rising_batch gives for one term.
 double ln_rising_one(double a, int32_t x);
 

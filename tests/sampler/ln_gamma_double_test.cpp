@@ -210,5 +210,33 @@ TEST(LnRisingBatch, EachTermAsAlone) {
     EXPECT_EQ(ln_rising_one(a, x), one);
 }
 
+// The decisions' eight ln at once: each within an ulp or two of the library's
+// scalar ln, 0 at 1 and -inf at 0, and each lane's value its own whatever
+// stands beside it.
+TEST(LnEight, EachValueAsTheScalarLnAndAlone) {
+    const double values[] = {1e-300, 2.2e-16, 0.5, 1 - 1e-16, 1, 1 + 2.2e-16, 7.25, 1e300};
+    double ln[8];
+    ln_eight(values, ln);
+    for (int k = 0; k < 8; ++k) {
+        const double scalar = std::log(values[k]);
+        EXPECT_NEAR(ln[k], scalar, 2 * DBL_EPSILON * std::max(1.0, std::abs(scalar))) << values[k];
+    }
+    EXPECT_EQ(ln[4], 0);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> ln_v(std::log(1e-12), std::log(1e6));
+    for (int round = 0; round < 200; ++round) {
+        double in[8], out[8], turned_in[8], turned_out[8];
+        for (double& v : in) v = std::exp(ln_v(rng));
+        if (round % 2 == 1) in[round % 8] = 0;
+        for (int k = 0; k < 8; ++k) turned_in[k] = in[(k + 3) % 8];
+        ln_eight(in, out);
+        ln_eight(turned_in, turned_out);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(turned_out[k], out[(k + 3) % 8]) << round;
+        if (round % 2 == 1) {
+            EXPECT_EQ(out[round % 8], -HUGE_VAL);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvek
