@@ -1,9 +1,7 @@
 #include "plot/f_plot.h"
 
 #include <QCategoryAxis>
-#include <QLineSeries>
 #include <QPen>
-#include <QScatterSeries>
 #include <algorithm>
 #include <cmath>
 
@@ -42,18 +40,9 @@ void FPlot::show_f(const std::vector<QuantitySummary>& f) {
     bars_->clear();
     if (f.empty()) return show_nothing("F per population", "no populations");
     reset("F per population: posterior mean and 95% HPD interval");
-    // The series only name the bars and dots in the legend: the bars item
-    // draws them all, one series per population would take minutes.
-    auto* interval = new QLineSeries;
-    interval->setName("95% HPD interval");
-    interval->setPen(QPen(bar_colour, bar_width));
-    add_series(interval);
-    auto* means = new QScatterSeries;
-    means->setName("posterior mean");
-    means->setMarkerSize(mean_size);
-    means->setColor(mean_colour);
-    means->setBorderColor(mean_colour);
-    add_series(means);
+    const IntervalLegend legend = bars_->legend("95% HPD interval", "posterior mean");
+    add_series(legend.bars);
+    add_series(legend.dots);
 
     std::vector<IntervalBar> bars;
     bars.reserve(f.size());

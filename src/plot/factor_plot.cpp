@@ -3,7 +3,6 @@
 #include <QAreaSeries>
 #include <QLineSeries>
 #include <QPen>
-#include <QScatterSeries>
 #include <algorithm>
 
 #include "plot/interval_bars.h"
@@ -51,16 +50,9 @@ void FactorPlot::show_factor(const std::string& name, const std::vector<double>&
         middle->setPen(QPen(curve_colour, 2));
         add_series(middle);
     }
-    auto* interval = new QLineSeries;
-    interval->setName("F 95% HPD");
-    interval->setPen(QPen(bar_colour, bar_width));
-    add_series(interval);
-    auto* means = new QScatterSeries;
-    means->setName("F mean");
-    means->setMarkerSize(mean_size);
-    means->setColor(mean_colour);
-    means->setBorderColor(mean_colour);
-    add_series(means);
+    const IntervalLegend legend = bars_->legend("F 95% HPD", "F mean");
+    add_series(legend.bars);
+    add_series(legend.dots);
 
     std::vector<IntervalBar> bars;
     double low = f[0].hpd.low, high = f[0].hpd.high;

@@ -23,6 +23,18 @@ void IntervalBars::clear() {
     update();
 }
 
+IntervalLegend IntervalBars::legend(const QString& bars, const QString& dots) const {
+    auto* interval = new QLineSeries;
+    interval->setName(bars);
+    interval->setPen(bar_pen_);
+    auto* marks = new QScatterSeries;
+    marks->setName(dots);
+    marks->setMarkerSize(dot_size_);
+    marks->setColor(dot_colour_);
+    marks->setBorderColor(dot_colour_);
+    return {interval, marks};
+}
+
 void IntervalBars::follow_plot_area() {
     prepareGeometryChange();
 }

@@ -5,8 +5,10 @@
 
 #include <QChart>
 #include <QGraphicsItem>
+#include <QLineSeries>
 #include <QPen>
 #include <QPointer>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct IntervalBar {
     double low;
     double high;
     double mark;
+};
+
+// Two empty series that only name the bars and the dots in a chart's legend,
+// drawn as the bars draw them: one series per bar would take minutes.
+struct IntervalLegend {
+    QLineSeries* bars;
+    QScatterSeries* dots;
 };
 
 // Drawn in the chart's plot area, in the coordinates of a horizontal and a
@@ -35,6 +44,10 @@ class IntervalBars : public QGraphicsItem {
         dot_colour_ = colour;
         dot_size_ = size;
     }
+
+    // New series for the legend, named `bars` and `dots`, for the caller to
+    // add to the chart.
+    IntervalLegend legend(const QString& bars, const QString& dots) const;
 
     // The plot area moved or was resized.
     void follow_plot_area();
