@@ -68,8 +68,9 @@ bool fits_in_file(GenotypeReading& r, int32_t key_line, int32_t loci, int32_t po
         sizeof(PopData) +
         (3 + static_cast<uint64_t>(std::max(r.state.nb_factors, 0))) * sizeof(double) +
         static_cast<uint64_t>(loci) * 2 * sizeof(int32_t);
+    // Each locus's frequencies and where its counts start.
     const uint64_t needed = static_cast<uint64_t>(populations) * per_population +
-                            static_cast<uint64_t>(loci) * sizeof(FreqLocus);
+                            static_cast<uint64_t>(loci) * (sizeof(FreqLocus) + sizeof(int64_t));
     const uint64_t room = r.budget.limit > r.budget.used ? r.budget.limit - r.budget.used : 0;
     if (needed <= large_allocation && needed <= room) return true;
     const int64_t left = bytes_left(r.cursor);

@@ -238,6 +238,13 @@ TEST(GenotypeFile, CountsBeyondWhatTheFileHolds) {
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.messages, std::vector<std::string>{c.message}) << c.text;
     }
+    // Loci whose arrays take more than 64 MiB only with their count offsets
+    // are bounded by the file too, however large the budget.
+    const Read r = read("[populations]=0\n[loci]=2000200\n");
+    EXPECT_EQ(r.messages, std::vector<std::string>{
+                              "alleles.txt, line 2: the file has only 0 bytes left, too few for "
+                              "2000200 loci: a [pop] block with a line for every locus takes at "
+                              "least 14001407 bytes"});
     // Small counts in a file cut short: the reading tells where the data stops.
     const Read cut = read(
         "[loci]=3\n[populations]=3\n[pop]=1\n1 2 1 2\n2 2 1 2\n3 2 1 2\n[pop]=2\n"
