@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "input/model_state.h"
@@ -138,12 +139,22 @@ int64_t locus_allele_slot(const ModelState& s, const KeptTermsOf<Real>& t, int32
     return allele_slot(t, s.count_offset[i] + k, 0);
 }
 
-// Calls run(a, slot, n) for each run of population j's per-allele slots in
-// allele order: alleles a to a + n - 1 are at slots slot to slot + n - 1.
+// Calls run(a, slot, n) for each run of population j's per-allele slots of
+// the alleles first to end - 1, in allele order: alleles a to a + n - 1 are
+// at slots slot to slot + n - 1, and a run ends at the end of a tile.
+template <typename Real, typename Run>
+void for_each_run(const KeptTermsOf<Real>& t, int32_t j, int64_t first, int64_t end, Run&& run) {
+    for (int64_t a = first; a < end;) {
+        const int64_t n = std::min(end - a, tile_alleles - a % tile_alleles);
+        run(a, allele_slot(t, a, j), n);
+        a += n;
+    }
+}
+
+// The same for every allele of population j.
 template <typename Real, typename Run>
 void for_each_run(const KeptTermsOf<Real>& t, int32_t j, Run&& run) {
-    for (int64_t a = 0; a < t.alleles_per_pop; a += tile_alleles)
-        run(a, allele_slot(t, a, j), std::min(tile_alleles, t.alleles_per_pop - a));
+    for_each_run(t, j, 0, t.alleles_per_pop, std::forward<Run>(run));
 }
 
 // allele_term for a count x with ln x! given. A count of 0 gives

@@ -149,12 +149,19 @@ void keep_terms(const ModelState& s, KeptTermsOf<Real>& t, int32_t j, int32_t pa
     const int64_t locus_first = part_start(s.nb_locus, part, parts);
     std::copy(pop_new + locus_first, pop_new + part_start(s.nb_locus, part + 1, parts),
               t.pop_term.begin() + pair_index(s, 0, j) + locus_first);
-    const int64_t end = part_start(t.alleles_per_pop, part + 1, parts);
-    for (int64_t a = part_start(t.alleles_per_pop, part, parts); a < end;) {
-        const int64_t n = std::min(end - a, tile_alleles - a % tile_alleles);
-        std::copy_n(allele_new + a, n, t.allele_term.begin() + allele_slot(t, a, j));
-        a += n;
-    }
+    for_each_run(t, j, part_start(t.alleles_per_pop, part, parts),
+                 part_start(t.alleles_per_pop, part + 1, parts),
+                 [&](int64_t a, int64_t slot, int64_t n) {
+                     std::copy_n(allele_new + a, n, t.allele_term.begin() + slot);
+                 });
+}
+
+// Sets population j's theta to the accepted trial's and counts the
+// acceptance; its terms are left to the caller.
+template <typename Real>
+void accept(ModelState& s, int32_t j, const ThetaTrial<Real>& trial) {
+    s.theta[j] = trial.proposed;
+    s.acc_theta[j] += 1;
 }
 
 // Keeps the trial of population j, with its new terms in pop_new and
@@ -162,28 +169,21 @@ void keep_terms(const ModelState& s, KeptTermsOf<Real>& t, int32_t j, int32_t pa
 template <typename Real>
 void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>& trial,
           const Real* pop_new, const Real* allele_new) {
-    s.theta[j] = trial.proposed;
-    s.acc_theta[j] += 1;
+    accept(s, j, trial);
     keep_terms(s, t, j, 0, 1, pop_new, allele_new);
 }
 
 // The fast arithmetic's decision on the trial of population j, all but the
-// change of log_lik. It depends only on j's own values (the change of the
-// likelihood is the difference of the two partials), so the threads decide
-// their populations and log_lik takes the changes afterwards, in order.
-// Without `copy`, the new terms of an accepted trial are left for the caller
-// to keep.
-void settle(ModelState& s, KeptTermsOf<double>& t, int32_t j, ThetaTrial<double>& trial,
-            const double* pop_new, const double* allele_new, bool copy = true) {
+// change of log_lik and the keeping of its new terms, which an accepted trial
+// (the value returned) leaves to the caller. It depends only on j's own
+// values (the change of the likelihood is the difference of the two
+// partials), so the threads decide their populations and log_lik takes the
+// changes afterwards, in order.
+bool settle(ModelState& s, int32_t j, ThetaTrial<double>& trial) {
     const double change = trial.new_partial - trial.old_partial;
     trial.accepted = std::log(trial.u) <= theta_prior_ratio(s, j, trial.proposed) + change;
-    if (!trial.accepted) return;
-    if (copy) {
-        keep(s, t, j, trial, pop_new, allele_new);
-    } else {
-        s.theta[j] = trial.proposed;
-        s.acc_theta[j] += 1;
-    }
+    if (trial.accepted) accept(s, j, trial);
+    return trial.accepted;
 }
 
 // log_lik after a settled trial.
@@ -197,7 +197,7 @@ template <typename Real>
 void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& trial,
             const Real* pop_new, const Real* allele_new) {
     if constexpr (Arithmetic<Real>::settles_on_thread) {
-        settle(s, t, j, trial, pop_new, allele_new);
+        if (settle(s, j, trial)) keep_terms(s, t, j, 0, 1, pop_new, allele_new);
         add_change(s, trial);
     } else {
         const double prior = theta_prior_ratio(s, j, trial.proposed);
@@ -263,8 +263,10 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t f
                 trials[b].old_partial = kept_partial(s, t, first + b);
                 trials[b].new_partial =
                     new_partial(s, t, memo, first + b, trials[b].proposed, pop_out, allele_out);
-                if constexpr (Arithmetic<Real>::settles_on_thread)
-                    settle(s, t, first + b, trials[b], pop_out, allele_out);
+                if constexpr (Arithmetic<Real>::settles_on_thread) {
+                    if (settle(s, first + b, trials[b]))
+                        keep_terms(s, t, first + b, 0, 1, pop_out, allele_out);
+                }
             });
         } else {
             // The new terms part by part, and beside them the sums of the kept
@@ -282,8 +284,7 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t f
             take_shares(shares, thread, [&](int32_t b) {
                 trials[b].new_partial =
                     new_terms_sum(s, t, &pop_new[b * pops], &allele_new[b * alleles]);
-                if constexpr (Arithmetic<Real>::settles_on_thread)
-                    settle(s, t, first + b, trials[b], nullptr, nullptr, false);
+                if constexpr (Arithmetic<Real>::settles_on_thread) settle(s, first + b, trials[b]);
             });
             if constexpr (Arithmetic<Real>::settles_on_thread) {
 #pragma omp barrier
