@@ -1,9 +1,9 @@
 // The two arithmetics of the likelihood. The exact one holds ln Gamma, ln n!,
 // the terms and their sums in extended precision (`ext`), evaluated as the
 // literal formulas; the fast one holds them in double and evaluates the
-// differences of ln Gamma the terms need directly (ln_rising_d), which is
-// faster and no less accurate. Both draw the same random words in the same
-// order; only the rounding differs.
+// differences of ln Gamma the terms need directly, every term by the vector
+// kernel of sampler/ln_rising_batch.h, which is faster and no less accurate. Both draw the same
+// random words in the same order; only the rounding differs.
 //
 // A population's term at a locus is (theta_part + ln n!) - total_part and an
 // allele's term (rising_top - ln x!) - rising_base, where the parts are:
@@ -57,7 +57,7 @@ struct Arithmetic<double> {
     static constexpr bool settles_on_thread = true;
     static double ln_factorial_of(int32_t n) { return ln_rising_d(1.0, n); }
     static double theta_part(double) { return 0; }
-    static double total_part(int32_t n, double theta) { return ln_rising_d(theta, n); }
+    static double total_part(int32_t n, double theta) { return ln_rising_one(theta, n); }
     // The value the moves' batches give (sampler/ln_rising_batch.h).
     static double allele_term(int32_t x, double ln_fact_x, double theta, double p) {
         return ln_rising_one(theta * p, x) - ln_fact_x;

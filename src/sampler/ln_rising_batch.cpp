@@ -2,14 +2,18 @@
 
 #include "sampler/ln_gamma_double.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "sampler/wide_ln.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 // The C library's vector ln (libmvec), four doubles at once with AVX2 and
 // eight with AVX-512; within 4 units in the last place by its documentation
-// (1 measured against the scalar ln).
+// (1 measured against the scalar ln). The eight-wide way takes it only for
+// what wide::ln leaves to it.
 extern "C" __attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_log(__m256d);
 extern "C" __attribute__((target("avx512f"))) __m512d _ZGVeN8v_log(__m512d);
 #endif
@@ -153,7 +157,7 @@ TARVEK_LANES_TARGET inline double largest(Vec v) {
     return _mm256_cvtsd_f64(_mm256_max_pd(m, _mm256_permute_pd(m, 5)));
 }
 TARVEK_LANES_TARGET inline Vec ln(Vec v) {
-    return _ZGVeN8v_log(v);
+    return wide::ln(v, _ZGVeN8v_log);
 }
 TARVEK_LANES_TARGET inline Vec load(const double* p) {
     return _mm512_loadu_pd(p);
@@ -165,6 +169,39 @@ TARVEK_LANES_TARGET inline void store(double* p, Vec v) {
     _mm512_storeu_pd(p, v);
 }
 #include "sampler/ln_rising_lanes.inc"
+
+// ln_rising_terms with the frequencies and ln x! gathered and the terms
+// scattered eight at a time; the last terms in a masked group. (Masked
+// gathers with every lane on, as the plain ones start from an undefined
+// vector.)
+TARVEK_LANES_TARGET void terms(double theta, const double* freq, const int32_t* order,
+                               const int32_t* x, const double* ln_fact, double* out, int64_t n) {
+    const Vec scale = all(theta);
+    int64_t t = 0;
+    for (; t + width <= n; t += width) {
+        const __m256i at = load_counts(order + t);
+        const Counts count = load_counts(x + t);
+        const Vec a = mul(scale, _mm512_mask_i32gather_pd(all(0), every, at, freq, 8));
+        const Vec term = sub(ln_rising_lanes(a, count),
+                             _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8));
+        _mm512_i32scatter_pd(out, at, term, 8);
+    }
+    if (t < n) {
+        alignas(64) int32_t at_rest[width] = {};
+        alignas(64) int32_t x_rest[width] = {};
+        for (int64_t r = 0; r < n - t; ++r) {
+            at_rest[r] = order[t + r];
+            x_rest[r] = x[t + r];
+        }
+        const auto used = static_cast<__mmask8>((1u << (n - t)) - 1);
+        const __m256i at = load_counts(at_rest);
+        const Counts count = load_counts(x_rest);
+        const Vec a = mul(scale, _mm512_mask_i32gather_pd(all(1), used, at, freq, 8));
+        const Vec term = sub(ln_rising_lanes(a, count),
+                             _mm512_mask_i32gather_pd(all(0), used, count, ln_fact, 8));
+        _mm512_mask_i32scatter_pd(out, used, at, term, 8);
+    }
+}
 #undef TARVEK_LANES_TARGET
 }  // namespace eight
 
@@ -174,7 +211,7 @@ __attribute__((target("avx2,fma"))) void ln_eight_vector(const double* in, doubl
 }
 
 __attribute__((target("avx512f"))) void ln_eight_wide(const double* in, double* out) {
-    _mm512_storeu_pd(out, _ZGVeN8v_log(_mm512_loadu_pd(in)));
+    _mm512_storeu_pd(out, wide::ln(_mm512_loadu_pd(in), _ZGVeN8v_log));
 }
 
 }  // namespace
@@ -196,6 +233,11 @@ void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_
     eight::batch(a, x, out, n);
 }
 
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                          const double* ln_fact, double* out, int64_t n) {
+    eight::terms(theta, freq, order, x, ln_fact, out, n);
+}
+
 bool ln_rising_vectorised() {
     static const bool vector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return vector;
@@ -214,6 +256,11 @@ void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int6
 
 void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_t n) {
     ln_rising_batch_scalar(a, x, out, n);
+}
+
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                          const double* ln_fact, double* out, int64_t n) {
+    ln_rising_terms_by_batch(theta, freq, order, x, ln_fact, out, n);
 }
 
 bool ln_rising_vectorised() {
@@ -237,6 +284,26 @@ void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n) 
         ln_rising_batch_vector(a, x, out, n);
     else
         ln_rising_batch_scalar(a, x, out, n);
+}
+
+void ln_rising_terms(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                     const double* ln_fact, double* out, int64_t n) {
+    if (ln_rising_wide())
+        ln_rising_terms_wide(theta, freq, order, x, ln_fact, out, n);
+    else
+        ln_rising_terms_by_batch(theta, freq, order, x, ln_fact, out, n);
+}
+
+void ln_rising_terms_by_batch(double theta, const double* freq, const int32_t* order,
+                              const int32_t* x, const double* ln_fact, double* out, int64_t n) {
+    constexpr int64_t batch = 256;
+    double a[batch], value[batch];
+    for (int64_t first = 0; first < n; first += batch) {
+        const int64_t m = std::min(batch, n - first);
+        for (int64_t r = 0; r < m; ++r) a[r] = theta * freq[order[first + r]];
+        ln_rising_batch(a, x + first, value, m);
+        for (int64_t r = 0; r < m; ++r) out[order[first + r]] = value[r] - ln_fact[x[first + r]];
+    }
 }
 
 double ln_rising_one(double a, int32_t x) {

@@ -1,8 +1,8 @@
 // ln Gamma(a + x) - ln Gamma(a) for many terms at once, for the
 // double-precision likelihood: the same branches as ln_rising_d, evaluated
-// eight terms at a time with the C library's vector ln where the processor
-// has AVX-512, four at a time where it has AVX2 and FMA, and term by term with
-// ln_rising_d elsewhere.
+// eight terms at a time with an inline vector ln (sampler/wide_ln.h) where the
+// processor has AVX-512, four at a time with the C library's vector ln where
+// it has AVX2 and FMA, and term by term with ln_rising_d elsewhere.
 //
 // Each term's value depends on its own (a, x) only, never on the terms beside
 // it or on how many are given at once, so a term is the same whichever move,
@@ -28,6 +28,13 @@ void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n);
 // which take several ln at once.
 void ln_eight(const double* in, double* out);
 
+// The allele terms of the fast arithmetic straight from its arrays: for r < n,
+// out[order[r]] = ln_rising_batch's value for (theta freq[order[r]], x[r])
+// minus ln_fact[x[r]], each the same as if evaluated alone. Every x[r] must
+// be a count with its ln x! in ln_fact; the order's entries must differ.
+void ln_rising_terms(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                     const double* ln_fact, double* out, int64_t n);
+
 // The value ln_rising_batch gives for one term.
 double ln_rising_one(double a, int32_t x);
 
@@ -41,5 +48,11 @@ bool ln_rising_wide();
 void ln_rising_batch_scalar(const double* a, const int32_t* x, double* out, int64_t n);
 void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int64_t n);
 void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_t n);
+// ln_rising_terms by ln_rising_batch (any processor), and gathering and
+// scattering eight at a time (only where ln_rising_wide() holds).
+void ln_rising_terms_by_batch(double theta, const double* freq, const int32_t* order,
+                              const int32_t* x, const double* ln_fact, double* out, int64_t n);
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                          const double* ln_fact, double* out, int64_t n);
 
 }  // namespace tarvek

@@ -41,6 +41,33 @@ Real kept_partial(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j) {
     return acc;
 }
 
+// Enters in `memo` the total part of every total of `totals` (count n) it
+// has room for and lacks, each once, evaluated in batches of ln_rising_batch
+// (the fast arithmetic's total_part) rather than one by one: with genotypes
+// missing, the loci's totals differ, and on few loci most are new to the
+// population's memo.
+void remember_totals(TotalMemo<double>& memo, const int32_t* totals, int64_t n, double theta) {
+    constexpr int64_t batch = 256;
+    double a[batch], value[batch];
+    int32_t x[batch];
+    int64_t pending = 0;
+    const auto enter = [&] {
+        ln_rising_batch(a, x, value, pending);
+        for (int64_t k = 0; k < pending; ++k) memo.value[size_t(x[k])] = value[k];
+        pending = 0;
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t total = totals[i];
+        if (total < 0 || size_t(total) >= memo.value.size() || memo.stamp_of[total] == memo.stamp)
+            continue;
+        memo.stamp_of[total] = memo.stamp;
+        a[pending] = theta;
+        x[pending++] = total;
+        if (pending == batch) enter();
+    }
+    if (pending > 0) enter();
+}
+
 // Where part `part` of `parts` of n items starts (and part - 1 ends).
 int64_t part_start(int64_t n, int32_t part, int32_t parts) {
     return n * part / parts;
@@ -48,7 +75,7 @@ int64_t part_start(int64_t n, int32_t part, int32_t parts) {
 
 // The fast arithmetic's new terms of population j with `theta`, for the
 // ranks [rank_first, rank_end) of its order by count and the loci
-// [locus_first, locus_end): the allele terms in batches of ln_rising_batch,
+// [locus_first, locus_end): the allele terms in batches of ln_rising_terms,
 // taken in the order of their counts (a zero count's term is 0), then the
 // population terms. Each term depends on its own count and frequency only,
 // so the terms are the same however the ranks and loci are cut.
@@ -61,21 +88,33 @@ void fast_terms(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<dou
     const int64_t zeros = t.zero_counts[j];
     for (int64_t r = rank_first; r < std::min(zeros, rank_end); ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
-    double a[batch], value[batch];
     int32_t x[batch];
+    const auto fact_size = static_cast<int32_t>(t.ln_fact.size());
     for (int64_t first = std::max(zeros, rank_first); first < rank_end; first += batch) {
         const int64_t n = std::min(batch, rank_end - first);
+        bool wide = false;
         for (int64_t r = 0; r < n; ++r) {
-            const int32_t allele = order[first + r];
-            a[r] = theta * t.freq[allele];
-            x[r] = count[first + r] != wide_count ? count[first + r]
-                                                  : t.count[allele_slot(t, allele, j)];
+            x[r] = count[first + r];
+            wide |= x[r] == wide_count;
         }
-        ln_rising_batch(a, x, value, n);
-        for (int64_t r = 0; r < n; ++r)
-            allele_out[order[first + r]] = value[r] - ln_fact_of(t, x[r]);
+        int32_t most = 0;
+        for (int64_t r = 0; wide && r < n; ++r) {
+            if (x[r] == wide_count) x[r] = t.count[allele_slot(t, order[first + r], j)];
+            most = std::max(most, x[r]);
+        }
+        if (most < fact_size) {
+            ln_rising_terms(theta, t.freq.data(), order + first, x, t.ln_fact.data(), allele_out,
+                            n);
+            continue;
+        }
+        for (int64_t r = 0; r < n; ++r) {  // a count beyond the table of ln n!
+            const int32_t allele = order[first + r];
+            allele_out[allele] =
+                Arithmetic<double>::allele_term(x[r], ln_fact_of(t, x[r]), theta, t.freq[allele]);
+        }
     }
     const int32_t* total = s.pop_data[j].allele_total.data();
+    remember_totals(memo, total + locus_first, locus_end - locus_first, theta);
     for (int32_t i = locus_first; i < locus_end; ++i) {
         const int32_t n = total[i];
         pop_out[i] = (0 + ln_fact_of(t, n)) - ln_gamma_total(memo, n, theta);

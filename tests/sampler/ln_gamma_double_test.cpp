@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -210,6 +211,43 @@ TEST(LnRisingBatch, EachTermAsAlone) {
     EXPECT_EQ(ln_rising_one(a, x), one);
 }
 
+// The allele terms straight from the arrays: each written where its order
+// says, as the term alone minus ln x!, for every length (whole groups and a
+// masked last one), and nothing else written.
+using Terms = void (*)(double, const double*, const int32_t*, const int32_t*, const double*,
+                       double*, int64_t);
+
+TEST(LnRisingTerms, EachTermWhereItsOrderSaysAsAlone) {
+    std::vector<std::pair<const char*, Terms>> ways = {{"the one used", ln_rising_terms},
+                                                       {"by batch", ln_rising_terms_by_batch}};
+    if (ln_rising_wide()) ways.push_back({"eight wide", ln_rising_terms_wide});
+    for (const auto& [name, terms] : ways) {
+        SCOPED_TRACE(name);
+        std::mt19937 rng(13);
+        std::uniform_real_distribution<double> ln_p(std::log(1e-7), 0);
+        std::uniform_int_distribution<int32_t> count(0, 60);
+        std::vector<double> ln_fact(61);
+        for (int32_t n = 0; n <= 60; ++n) ln_fact[n] = std::lgamma(n + 1.0);
+        for (int32_t n = 1; n <= 40; ++n) {
+            std::vector<double> freq(n + 7);
+            for (double& p : freq) p = std::exp(ln_p(rng));
+            std::vector<int32_t> order(freq.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), rng);
+            order.resize(n);
+            std::vector<int32_t> x(n);
+            for (int32_t& c : x) c = count(rng);
+            const double theta = 3.7 + n;
+            std::vector<double> out(freq.size(), -7);
+            terms(theta, freq.data(), order.data(), x.data(), ln_fact.data(), out.data(), n);
+            std::vector<double> expected(freq.size(), -7);
+            for (int32_t r = 0; r < n; ++r)
+                expected[order[r]] = ln_rising_one(theta * freq[order[r]], x[r]) - ln_fact[x[r]];
+            for (size_t k = 0; k < out.size(); ++k) EXPECT_EQ(out[k], expected[k]) << n << " " << k;
+        }
+    }
+}
+
 // The decisions' eight ln at once: each within an ulp or two of the library's
 // scalar ln, 0 at 1 and -inf at 0, and each lane's value its own whatever
 // stands beside it.
@@ -234,6 +272,37 @@ TEST(LnEight, EachValueAsTheScalarLnAndAlone) {
         for (int k = 0; k < 8; ++k) EXPECT_EQ(turned_out[k], out[(k + 3) % 8]) << round;
         if (round % 2 == 1) {
             EXPECT_EQ(out[round % 8], -HUGE_VAL);
+        }
+    }
+}
+
+// The decisions' ln and the eight-wide kernel's: within a unit and a half of
+// DBL_EPSILON of the exact ln relative to it (the C library's vector ln,
+// taken elsewhere, is documented within 4 units in the last place), near 1 as
+// well as across the range of doubles, at the edges of the intervals of the
+// reduction and at powers of two.
+TEST(LnEight, WithinItsBoundRelativeToTheValue) {
+    const double bound = ln_rising_wide() ? 1.5 : 4;
+    std::vector<double> xs = points(DBL_MIN, DBL_MAX, 2000, 20000, 3);
+    for (double x : points(0.5, 2, 2000, 50000, 5)) xs.push_back(x);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> near(-1, 1);
+    for (double width : {1e-3, 1e-8, 1e-14})
+        for (int r = 0; r < 5000; ++r) xs.push_back(1 + width * near(rng));
+    for (int i = 0; i <= 16; ++i) {
+        const double edge = 0.75 + i * 3.0 / 64;
+        xs.insert(xs.end(), {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 2.0)});
+    }
+    for (int e = -1022; e <= 1023; e += 7) xs.push_back(std::ldexp(1.0, e));
+    while (xs.size() % 8 != 0) xs.push_back(1);
+    for (size_t g = 0; g < xs.size(); g += 8) {
+        double ln[8];
+        ln_eight(&xs[g], ln);
+        for (size_t k = 0; k < 8; ++k) {
+            const long double exact = std::log(static_cast<long double>(xs[g + k]));
+            const long double error = exact == 0 ? std::fabs(ln[k]) / DBL_EPSILON
+                                                 : std::fabs((ln[k] - exact) / exact) / DBL_EPSILON;
+            ASSERT_LE(static_cast<double>(error), bound) << xs[g + k];
         }
     }
 }
