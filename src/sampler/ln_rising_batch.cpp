@@ -205,6 +205,8 @@ TARVEK_LANES_TARGET void terms(double theta, const double* freq, const int32_t* 
 #undef TARVEK_LANES_TARGET
 }  // namespace eight
 
+}  // namespace
+
 __attribute__((target("avx2,fma"))) void ln_eight_vector(const double* in, double* out) {
     _mm256_storeu_pd(out, _ZGVdN4v_log(_mm256_loadu_pd(in)));
     _mm256_storeu_pd(out + 4, _ZGVdN4v_log(_mm256_loadu_pd(in + 4)));
@@ -214,15 +216,13 @@ __attribute__((target("avx512f"))) void ln_eight_wide(const double* in, double* 
     _mm512_storeu_pd(out, wide::ln(_mm512_loadu_pd(in), _ZGVeN8v_log));
 }
 
-}  // namespace
-
 void ln_eight(const double* in, double* out) {
     if (ln_rising_wide())
         ln_eight_wide(in, out);
     else if (ln_rising_vectorised())
         ln_eight_vector(in, out);
     else
-        for (int k = 0; k < 8; ++k) out[k] = std::log(in[k]);
+        ln_eight_scalar(in, out);
 }
 
 void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int64_t n) {
@@ -272,10 +272,22 @@ bool ln_rising_wide() {
 }
 
 void ln_eight(const double* in, double* out) {
-    for (int k = 0; k < 8; ++k) out[k] = std::log(in[k]);
+    ln_eight_scalar(in, out);
+}
+
+void ln_eight_vector(const double* in, double* out) {
+    ln_eight_scalar(in, out);
+}
+
+void ln_eight_wide(const double* in, double* out) {
+    ln_eight_scalar(in, out);
 }
 
 #endif
+
+void ln_eight_scalar(const double* in, double* out) {
+    for (int k = 0; k < 8; ++k) out[k] = std::log(in[k]);
+}
 
 void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n) {
     if (ln_rising_wide())

@@ -48,6 +48,9 @@ bool ln_rising_wide();
 void ln_rising_batch_scalar(const double* a, const int32_t* x, double* out, int64_t n);
 void ln_rising_batch_vector(const double* a, const int32_t* x, double* out, int64_t n);
 void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_t n);
+void ln_eight_scalar(const double* in, double* out);
+void ln_eight_vector(const double* in, double* out);
+void ln_eight_wide(const double* in, double* out);
 // ln_rising_terms by ln_rising_batch (any processor), and gathering and
 // scattering eight at a time (only where ln_rising_wide() holds).
 void ln_rising_terms_by_batch(double theta, const double* freq, const int32_t* order,

@@ -1,7 +1,9 @@
 // ln of eight doubles at once with AVX-512, inline, for the eight-wide way of
 // ln_rising_batch.cpp: about twice as fast as the C library's vector ln on
 // the processors measured, as it is inlined into its caller and keeps no
-// work for arguments it never meets.
+// work for arguments it never meets. (Written for four doubles with AVX2,
+// which has to gather the table's entries from memory, it was slower than
+// the library's four-wide ln, which the four-wide way keeps.)
 //
 // For v a positive normal double, v = 2^e m with m in [0.75, 1.5) (the
 // processor's getexp and getmant), and m lies in one of 16 intervals of

@@ -248,41 +248,60 @@ TEST(LnRisingTerms, EachTermWhereItsOrderSaysAsAlone) {
     }
 }
 
-// The decisions' eight ln at once: each within an ulp or two of the library's
-// scalar ln, 0 at 1 and -inf at 0, and each lane's value its own whatever
-// stands beside it.
+// A way of the decisions' eight ln, and its bound in units of DBL_EPSILON
+// relative to the value: 1.5 for the program's own and the library's scalar
+// ln, the library's documented 4 units in the last place for its four-wide
+// one.
+struct EightWay {
+    const char* name;
+    void (*eight)(const double*, double*);
+    double bound;
+};
+
+// Every way this processor has.
+std::vector<EightWay> eight_ways() {
+    std::vector<EightWay> ways = {{"the one used", ln_eight, ln_rising_wide() ? 1.5 : 4},
+                                  {"scalar", ln_eight_scalar, 1.5}};
+    if (ln_rising_vectorised()) ways.push_back({"four wide", ln_eight_vector, 4});
+    if (ln_rising_wide()) ways.push_back({"eight wide", ln_eight_wide, 1.5});
+    return ways;
+}
+
+// The decisions' eight ln at once, each way: 0 at 1, -inf at 0, the
+// library's ln for subnormal arguments, and each lane's value its own
+// whatever stands beside it.
 TEST(LnEight, EachValueAsTheScalarLnAndAlone) {
-    const double values[] = {1e-300, 2.2e-16, 0.5, 1 - 1e-16, 1, 1 + 2.2e-16, 7.25, 1e300};
-    double ln[8];
-    ln_eight(values, ln);
-    for (int k = 0; k < 8; ++k) {
-        const double scalar = std::log(values[k]);
-        EXPECT_NEAR(ln[k], scalar, 2 * DBL_EPSILON * std::max(1.0, std::abs(scalar))) << values[k];
-    }
-    EXPECT_EQ(ln[4], 0);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> ln_v(std::log(1e-12), std::log(1e6));
-    for (int round = 0; round < 200; ++round) {
-        double in[8], out[8], turned_in[8], turned_out[8];
-        for (double& v : in) v = std::exp(ln_v(rng));
-        if (round % 2 == 1) in[round % 8] = 0;
-        for (int k = 0; k < 8; ++k) turned_in[k] = in[(k + 3) % 8];
-        ln_eight(in, out);
-        ln_eight(turned_in, turned_out);
-        for (int k = 0; k < 8; ++k) EXPECT_EQ(turned_out[k], out[(k + 3) % 8]) << round;
-        if (round % 2 == 1) {
-            EXPECT_EQ(out[round % 8], -HUGE_VAL);
+    for (const auto& [name, eight, bound] : eight_ways()) {
+        SCOPED_TRACE(name);
+        const double values[] = {4e-320, 2.2e-16, 0.5, 1 - 1e-16, 1, 1 + 2.2e-16, 7.25, 1e300};
+        double ln[8];
+        eight(values, ln);
+        for (int k = 0; k < 8; ++k) {
+            const double scalar = std::log(values[k]);
+            EXPECT_NEAR(ln[k], scalar, 2 * DBL_EPSILON * std::max(1.0, std::abs(scalar)))
+                << values[k];
+        }
+        EXPECT_EQ(ln[4], 0);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> ln_v(std::log(1e-12), std::log(1e6));
+        for (int round = 0; round < 200; ++round) {
+            double in[8], out[8], turned_in[8], turned_out[8];
+            for (double& v : in) v = std::exp(ln_v(rng));
+            if (round % 2 == 1) in[round % 8] = 0;
+            for (int k = 0; k < 8; ++k) turned_in[k] = in[(k + 3) % 8];
+            eight(in, out);
+            eight(turned_in, turned_out);
+            for (int k = 0; k < 8; ++k) EXPECT_EQ(turned_out[k], out[(k + 3) % 8]) << round;
+            if (round % 2 == 1) {
+                EXPECT_EQ(out[round % 8], -HUGE_VAL);
+            }
         }
     }
 }
 
-// The decisions' ln and the eight-wide kernel's: within a unit and a half of
-// DBL_EPSILON of the exact ln relative to it (the C library's vector ln,
-// taken elsewhere, is documented within 4 units in the last place), near 1 as
-// well as across the range of doubles, at the edges of the intervals of the
-// reduction and at powers of two.
+// Each way within its bound of the exact ln relative to it, near 1 as well as across the range of doubles, at the edges of the
+// intervals of the vector ways' reduction and at powers of two.
 TEST(LnEight, WithinItsBoundRelativeToTheValue) {
-    const double bound = ln_rising_wide() ? 1.5 : 4;
     std::vector<double> xs = points(DBL_MIN, DBL_MAX, 2000, 20000, 3);
     for (double x : points(0.5, 2, 2000, 50000, 5)) xs.push_back(x);
     std::mt19937 rng(9);
@@ -295,14 +314,18 @@ TEST(LnEight, WithinItsBoundRelativeToTheValue) {
     }
     for (int e = -1022; e <= 1023; e += 7) xs.push_back(std::ldexp(1.0, e));
     while (xs.size() % 8 != 0) xs.push_back(1);
-    for (size_t g = 0; g < xs.size(); g += 8) {
-        double ln[8];
-        ln_eight(&xs[g], ln);
-        for (size_t k = 0; k < 8; ++k) {
-            const long double exact = std::log(static_cast<long double>(xs[g + k]));
-            const long double error = exact == 0 ? std::fabs(ln[k]) / DBL_EPSILON
-                                                 : std::fabs((ln[k] - exact) / exact) / DBL_EPSILON;
-            ASSERT_LE(static_cast<double>(error), bound) << xs[g + k];
+    for (const auto& [name, eight, bound] : eight_ways()) {
+        SCOPED_TRACE(name);
+        for (size_t g = 0; g < xs.size(); g += 8) {
+            double ln[8];
+            eight(&xs[g], ln);
+            for (size_t k = 0; k < 8; ++k) {
+                const long double exact = std::log(static_cast<long double>(xs[g + k]));
+                const long double error =
+                    exact == 0 ? std::fabs(ln[k]) / DBL_EPSILON
+                               : std::fabs((ln[k] - exact) / exact) / DBL_EPSILON;
+                ASSERT_LE(static_cast<double>(error), bound) << xs[g + k];
+            }
         }
     }
 }
