@@ -299,8 +299,8 @@ TEST(LnEight, EachValueAsTheScalarLnAndAlone) {
     }
 }
 
-// Each way within its bound of the exact ln relative to it, near 1 as well as across the range of doubles, at the edges of the
-// intervals of the vector ways' reduction and at powers of two.
+// Each way within its bound of the exact ln relative to it, near 1 as well as across the range of
+// doubles, at the edges of the intervals of the vector ways' reduction and at powers of two.
 TEST(LnEight, WithinItsBoundRelativeToTheValue) {
     std::vector<double> xs = points(DBL_MIN, DBL_MAX, 2000, 20000, 3);
     for (double x : points(0.5, 2, 2000, 50000, 5)) xs.push_back(x);
@@ -321,9 +321,9 @@ TEST(LnEight, WithinItsBoundRelativeToTheValue) {
             eight(&xs[g], ln);
             for (size_t k = 0; k < 8; ++k) {
                 const long double exact = std::log(static_cast<long double>(xs[g + k]));
-                const long double error =
-                    exact == 0 ? std::fabs(ln[k]) / DBL_EPSILON
-                               : std::fabs((ln[k] - exact) / exact) / DBL_EPSILON;
+                const long double error = exact == 0
+                                              ? std::fabs(ln[k]) / DBL_EPSILON
+                                              : std::fabs((ln[k] - exact) / exact) / DBL_EPSILON;
                 ASSERT_LE(static_cast<double>(error), bound) << xs[g + k];
             }
         }
