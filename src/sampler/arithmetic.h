@@ -2,8 +2,9 @@
 // the terms and their sums in extended precision (`ext`), evaluated as the
 // literal formulas; the fast one holds them in double and evaluates the
 // differences of ln Gamma the terms need directly, every term by the vector
-// kernel of sampler/ln_rising_batch.h, which is faster and no less accurate. Both draw the same
-// random words in the same order; only the rounding differs.
+// kernel of sampler/ln_rising_batch.h, which is faster and no less accurate.
+// Both draw the same random words in the same order; only the rounding
+// differs.
 //
 // A population's term at a locus is (theta_part + ln n!) - total_part and an
 // allele's term (rising_top - ln x!) - rising_base, where the parts are:

@@ -48,9 +48,10 @@ TARVEK_WIDE_LN_TARGET inline __m512d splat(double v) {
     return _mm512_set1_pd(v);
 }
 
+// ln of each lane of v; the lanes that are not positive normal doubles take
+// fallback(v)'s value. (The masked forms of the intrinsics with every lane on,
+// as the plain ones start from an undefined vector, which g++ 12 warns of.)
 template <typename Fallback>
-// (The masked forms with all lanes on, as the plain ones start from an
-// undefined vector, which g++ 12 warns of.)
 TARVEK_WIDE_LN_TARGET inline __m512d ln(__m512d v, Fallback&& fallback) {
     const __m512d m = _mm512_maskz_getmant_pd(0xFF, v, _MM_MANT_NORM_p75_1p5, _MM_MANT_SIGN_src);
     const __m512d one = splat(1);
