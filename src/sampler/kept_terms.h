@@ -63,9 +63,10 @@ struct KeptTermsOf {
     // Double precision only: each population's alleles (0 to alleles_per_pop - 1)
     // with zero counts first, then stretch by stretch of 512 alleles, by
     // count within a stretch; and how many zero counts it has. The theta move
-    // evaluates the terms in this order: the zero counts' terms are 0,
-    // neighbours of like counts take the same way through ln_rising_batch,
-    // and the frequencies read and terms written stay within a few KB.
+    // evaluates the terms in this order and writes its new terms by rank, in
+    // a row: the zero counts' terms are 0, neighbours of like counts take the
+    // same way through ln_rising_batch, and the frequencies read stay within
+    // a few KB.
     // Made again only when the counts change.
     std::vector<int32_t> by_count;     // at [j * alleles_per_pop + r]
     std::vector<int64_t> zero_counts;  // nb_pop
@@ -74,7 +75,8 @@ struct KeptTermsOf {
     // kept as wide_count, and read from `count`.
     std::vector<uint16_t> count_by_rank;  // same layout as by_count
     std::vector<TotalMemo<Real>> memos;   // one per thread
-    // The theta move's new terms of the populations it decides together,
+    // The theta move's new terms of the populations it decides together (the
+    // allele terms by allele in extended precision, by rank in double),
     // made with the other arrays so that no move allocates large arrays
     // during a run.
     std::vector<Real> theta_pop_new;     // theta_rows * nb_locus

@@ -170,36 +170,37 @@ TARVEK_LANES_TARGET inline void store(double* p, Vec v) {
 }
 #include "sampler/ln_rising_lanes.inc"
 
-// ln_rising_terms with the frequencies and ln x! gathered and the terms
-// scattered eight at a time; the last terms in a masked group. (Masked
-// gathers with every lane on, as the plain ones start from an undefined
-// vector.)
+// ln_rising_terms with the frequencies and ln x! gathered eight at a time;
+// the last terms in a masked group. (Masked gathers with every lane on, as
+// the plain ones start from an undefined vector.)
+TARVEK_LANES_TARGET inline Counts widen(const uint16_t* x) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)));
+}
 TARVEK_LANES_TARGET void terms(double theta, const double* freq, const int32_t* order,
-                               const int32_t* x, const double* ln_fact, double* out, int64_t n) {
+                               const uint16_t* x, const double* ln_fact, double* out, int64_t n) {
     const Vec scale = all(theta);
     int64_t t = 0;
     for (; t + width <= n; t += width) {
         const __m256i at = load_counts(order + t);
-        const Counts count = load_counts(x + t);
+        const Counts count = widen(x + t);
         const Vec a = mul(scale, _mm512_mask_i32gather_pd(all(0), every, at, freq, 8));
-        const Vec term = sub(ln_rising_lanes(a, count),
-                             _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8));
-        _mm512_i32scatter_pd(out, at, term, 8);
+        store(out + t, sub(ln_rising_lanes(a, count),
+                           _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8)));
     }
     if (t < n) {
         alignas(64) int32_t at_rest[width] = {};
-        alignas(64) int32_t x_rest[width] = {};
+        alignas(64) uint16_t x_rest[width] = {};
         for (int64_t r = 0; r < n - t; ++r) {
             at_rest[r] = order[t + r];
             x_rest[r] = x[t + r];
         }
         const auto used = static_cast<__mmask8>((1u << (n - t)) - 1);
         const __m256i at = load_counts(at_rest);
-        const Counts count = load_counts(x_rest);
+        const Counts count = widen(x_rest);
         const Vec a = mul(scale, _mm512_mask_i32gather_pd(all(1), used, at, freq, 8));
-        const Vec term = sub(ln_rising_lanes(a, count),
-                             _mm512_mask_i32gather_pd(all(0), used, count, ln_fact, 8));
-        _mm512_mask_i32scatter_pd(out, used, at, term, 8);
+        _mm512_mask_storeu_pd(out + t, used,
+                              sub(ln_rising_lanes(a, count),
+                                  _mm512_mask_i32gather_pd(all(0), used, count, ln_fact, 8)));
     }
 }
 #undef TARVEK_LANES_TARGET
@@ -233,7 +234,7 @@ void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_
     eight::batch(a, x, out, n);
 }
 
-void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const uint16_t* x,
                           const double* ln_fact, double* out, int64_t n) {
     eight::terms(theta, freq, order, x, ln_fact, out, n);
 }
@@ -258,7 +259,7 @@ void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_
     ln_rising_batch_scalar(a, x, out, n);
 }
 
-void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const uint16_t* x,
                           const double* ln_fact, double* out, int64_t n) {
     ln_rising_terms_by_batch(theta, freq, order, x, ln_fact, out, n);
 }
@@ -298,7 +299,7 @@ void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n) 
         ln_rising_batch_scalar(a, x, out, n);
 }
 
-void ln_rising_terms(double theta, const double* freq, const int32_t* order, const int32_t* x,
+void ln_rising_terms(double theta, const double* freq, const int32_t* order, const uint16_t* x,
                      const double* ln_fact, double* out, int64_t n) {
     if (ln_rising_wide())
         ln_rising_terms_wide(theta, freq, order, x, ln_fact, out, n);
@@ -307,14 +308,18 @@ void ln_rising_terms(double theta, const double* freq, const int32_t* order, con
 }
 
 void ln_rising_terms_by_batch(double theta, const double* freq, const int32_t* order,
-                              const int32_t* x, const double* ln_fact, double* out, int64_t n) {
+                              const uint16_t* x, const double* ln_fact, double* out, int64_t n) {
     constexpr int64_t batch = 256;
-    double a[batch], value[batch];
+    double a[batch];
+    int32_t count[batch];
     for (int64_t first = 0; first < n; first += batch) {
         const int64_t m = std::min(batch, n - first);
-        for (int64_t r = 0; r < m; ++r) a[r] = theta * freq[order[first + r]];
-        ln_rising_batch(a, x + first, value, m);
-        for (int64_t r = 0; r < m; ++r) out[order[first + r]] = value[r] - ln_fact[x[first + r]];
+        for (int64_t r = 0; r < m; ++r) {
+            a[r] = theta * freq[order[first + r]];
+            count[r] = x[first + r];
+        }
+        ln_rising_batch(a, count, out + first, m);
+        for (int64_t r = 0; r < m; ++r) out[first + r] -= ln_fact[count[r]];
     }
 }
 

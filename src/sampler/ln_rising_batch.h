@@ -28,11 +28,11 @@ void ln_rising_batch(const double* a, const int32_t* x, double* out, int64_t n);
 // which take several ln at once.
 void ln_eight(const double* in, double* out);
 
-// The allele terms of the fast arithmetic straight from its arrays: for r < n,
-// out[order[r]] = ln_rising_batch's value for (theta freq[order[r]], x[r])
-// minus ln_fact[x[r]], each the same as if evaluated alone. Every x[r] must
-// be a count with its ln x! in ln_fact; the order's entries must differ.
-void ln_rising_terms(double theta, const double* freq, const int32_t* order, const int32_t* x,
+// The allele terms of the fast arithmetic straight from its arrays, in the
+// order given: for r < n, out[r] = ln_rising_batch's value for
+// (theta freq[order[r]], x[r]) minus ln_fact[x[r]], each the same as if
+// evaluated alone. Every x[r] must be a count with its ln x! in ln_fact.
+void ln_rising_terms(double theta, const double* freq, const int32_t* order, const uint16_t* x,
                      const double* ln_fact, double* out, int64_t n);
 
 // The value ln_rising_batch gives for one term.
@@ -51,11 +51,11 @@ void ln_rising_batch_wide(const double* a, const int32_t* x, double* out, int64_
 void ln_eight_scalar(const double* in, double* out);
 void ln_eight_vector(const double* in, double* out);
 void ln_eight_wide(const double* in, double* out);
-// ln_rising_terms by ln_rising_batch (any processor), and gathering and
-// scattering eight at a time (only where ln_rising_wide() holds).
+// ln_rising_terms by ln_rising_batch (any processor), and gathering eight
+// at a time (only where ln_rising_wide() holds).
 void ln_rising_terms_by_batch(double theta, const double* freq, const int32_t* order,
-                              const int32_t* x, const double* ln_fact, double* out, int64_t n);
-void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const int32_t* x,
+                              const uint16_t* x, const double* ln_fact, double* out, int64_t n);
+void ln_rising_terms_wide(double theta, const double* freq, const int32_t* order, const uint16_t* x,
                           const double* ln_fact, double* out, int64_t n);
 
 }  // namespace tarvek

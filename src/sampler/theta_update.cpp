@@ -75,42 +75,34 @@ int64_t part_start(int64_t n, int32_t part, int32_t parts) {
 
 // The fast arithmetic's new terms of population j with `theta`, for the
 // ranks [rank_first, rank_end) of its order by count and the loci
-// [locus_first, locus_end): the allele terms in batches of ln_rising_terms,
-// taken in the order of their counts (a zero count's term is 0), then the
-// population terms. Each term depends on its own count and frequency only,
-// so the terms are the same however the ranks and loci are cut.
+// [locus_first, locus_end): the allele terms of nonzero counts in batches of
+// ln_rising_terms, each at its rank in allele_out (a zero count's term is 0,
+// and its rank is left as it is), then the population terms. Each term
+// depends on its own count and frequency only, so the terms are the same
+// however the ranks and loci are cut.
 void fast_terms(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<double>& memo,
                 int32_t j, double theta, int64_t rank_first, int64_t rank_end, int32_t locus_first,
                 int32_t locus_end, double* pop_out, double* allele_out) {
     const int64_t first_rank = j * t.alleles_per_pop;
     const int32_t* order = &t.by_count[first_rank];
     const uint16_t* count = &t.count_by_rank[first_rank];
-    const int64_t zeros = t.zero_counts[j];
-    for (int64_t r = rank_first; r < std::min(zeros, rank_end); ++r) allele_out[order[r]] = 0;
     constexpr int64_t batch = 512;
-    int32_t x[batch];
-    const auto fact_size = static_cast<int32_t>(t.ln_fact.size());
-    for (int64_t first = std::max(zeros, rank_first); first < rank_end; first += batch) {
+    const auto fact_size = static_cast<int64_t>(t.ln_fact.size());
+    for (int64_t first = std::max(t.zero_counts[j], rank_first); first < rank_end; first += batch) {
         const int64_t n = std::min(batch, rank_end - first);
-        bool wide = false;
-        for (int64_t r = 0; r < n; ++r) {
-            x[r] = count[first + r];
-            wide |= x[r] == wide_count;
-        }
-        int32_t most = 0;
-        for (int64_t r = 0; wide && r < n; ++r) {
-            if (x[r] == wide_count) x[r] = t.count[allele_slot(t, order[first + r], j)];
-            most = std::max(most, x[r]);
-        }
-        if (most < fact_size) {
-            ln_rising_terms(theta, t.freq.data(), order + first, x, t.ln_fact.data(), allele_out,
-                            n);
+        uint16_t most = 0;
+        for (int64_t r = 0; r < n; ++r) most = std::max(most, count[first + r]);
+        if (most != wide_count && most < fact_size) {
+            ln_rising_terms(theta, t.freq.data(), order + first, count + first, t.ln_fact.data(),
+                            allele_out + first, n);
             continue;
         }
-        for (int64_t r = 0; r < n; ++r) {  // a count beyond the table of ln n!
-            const int32_t allele = order[first + r];
-            allele_out[allele] =
-                Arithmetic<double>::allele_term(x[r], ln_fact_of(t, x[r]), theta, t.freq[allele]);
+        for (int64_t r = first; r < first + n; ++r) {  // a count beyond the table of ln n!
+            const int32_t allele = order[r];
+            const int32_t x =
+                count[r] == wide_count ? t.count[allele_slot(t, allele, j)] : count[r];
+            allele_out[r] =
+                Arithmetic<double>::allele_term(x, ln_fact_of(t, x), theta, t.freq[allele]);
         }
     }
     const int32_t* total = s.pop_data[j].allele_total.data();
@@ -123,7 +115,8 @@ void fast_terms(const ModelState& s, const KeptTermsOf<double>& t, TotalMemo<dou
 
 // Part `part` of `parts` of the new terms of population j with `theta`: its
 // share of the loci (and, in the fast arithmetic, of the order by count).
-// The terms go to pop_out (nb_locus) and allele_out (alleles_per_pop).
+// The terms go to pop_out (nb_locus) and allele_out (alleles_per_pop): by
+// allele in the exact arithmetic, by rank in the fast one.
 template <typename Real>
 void new_terms(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
                double theta, int32_t part, int32_t parts, Real* pop_out, Real* allele_out) {
@@ -144,15 +137,17 @@ void new_terms(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>&
     }
 }
 
-// The population partial of the new terms pop_out and allele_out, summed as
-// kept_partial sums the kept ones: the fast arithmetic's as the sum of its
-// population terms plus the sum of its allele terms, the exact one's locus
-// by locus.
+// The population partial of j's new terms pop_out and allele_out: the fast
+// arithmetic's as the sum of its population terms plus the sum of its allele
+// terms of nonzero counts in the order of their ranks, the exact one's locus
+// by locus as kept_partial sums the kept terms.
 template <typename Real>
-Real new_terms_sum(const ModelState& s, const KeptTermsOf<Real>& t, const Real* pop_out,
+Real new_terms_sum(const ModelState& s, const KeptTermsOf<Real>& t, int32_t j, const Real* pop_out,
                    const Real* allele_out) {
     if constexpr (Arithmetic<Real>::batched) {
-        return sum_terms(pop_out, s.nb_locus) + sum_terms(allele_out, t.alleles_per_pop);
+        const int64_t zeros = t.zero_counts[j];
+        return sum_terms(pop_out, s.nb_locus) +
+               sum_terms(allele_out + zeros, t.alleles_per_pop - zeros);
     }
     Real acc = 0;
     for (int32_t i = 0; i < s.nb_locus; ++i) {
@@ -169,7 +164,7 @@ template <typename Real>
 Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real>& memo, int32_t j,
                  double theta, Real* pop_out, Real* allele_out) {
     new_terms(s, t, memo, j, theta, 0, 1, pop_out, allele_out);
-    return new_terms_sum(s, t, pop_out, allele_out);
+    return new_terms_sum(s, t, j, pop_out, allele_out);
 }
 
 // The log ratio of the prior of the trial of population j: ln theta is
@@ -181,18 +176,25 @@ double theta_prior_ratio(const ModelState& s, int32_t j, double proposed) {
 }
 
 // Copies part `part` of `parts` of population j's new terms, pop_new and
-// allele_new, over its kept terms.
+// allele_new (by rank in the fast arithmetic, whose zero counts' terms stay
+// 0), over its kept terms.
 template <typename Real>
 void keep_terms(const ModelState& s, KeptTermsOf<Real>& t, int32_t j, int32_t part, int32_t parts,
                 const Real* pop_new, const Real* allele_new) {
     const int64_t locus_first = part_start(s.nb_locus, part, parts);
     std::copy(pop_new + locus_first, pop_new + part_start(s.nb_locus, part + 1, parts),
               t.pop_term.begin() + pair_index(s, 0, j) + locus_first);
-    for_each_run(t, j, part_start(t.alleles_per_pop, part, parts),
-                 part_start(t.alleles_per_pop, part + 1, parts),
-                 [&](int64_t a, int64_t slot, int64_t n) {
-                     std::copy_n(allele_new + a, n, t.allele_term.begin() + slot);
-                 });
+    const int64_t rank_first = part_start(t.alleles_per_pop, part, parts);
+    const int64_t rank_end = part_start(t.alleles_per_pop, part + 1, parts);
+    if constexpr (Arithmetic<Real>::batched) {
+        const int32_t* order = &t.by_count[j * t.alleles_per_pop];
+        for (int64_t r = std::max(t.zero_counts[j], rank_first); r < rank_end; ++r)
+            t.allele_term[allele_slot(t, order[r], j)] = allele_new[r];
+        return;
+    }
+    for_each_run(t, j, rank_first, rank_end, [&](int64_t a, int64_t slot, int64_t n) {
+        std::copy_n(allele_new + a, n, t.allele_term.begin() + slot);
+    });
 }
 
 // Sets population j's theta to the accepted trial's and counts the
@@ -322,7 +324,7 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t f
 #pragma omp barrier
             take_shares(shares, thread, [&](int32_t b) {
                 trials[b].new_partial =
-                    new_terms_sum(s, t, &pop_new[b * pops], &allele_new[b * alleles]);
+                    new_terms_sum(s, t, first + b, &pop_new[b * pops], &allele_new[b * alleles]);
                 if constexpr (Arithmetic<Real>::settles_on_thread) settle(s, first + b, trials[b]);
             });
             if constexpr (Arithmetic<Real>::settles_on_thread) {

@@ -211,13 +211,13 @@ TEST(LnRisingBatch, EachTermAsAlone) {
     EXPECT_EQ(ln_rising_one(a, x), one);
 }
 
-// The allele terms straight from the arrays: each written where its order
-// says, as the term alone minus ln x!, for every length (whole groups and a
-// masked last one), and nothing else written.
-using Terms = void (*)(double, const double*, const int32_t*, const int32_t*, const double*,
+// The allele terms straight from the arrays: each written at its rank, as
+// the term alone minus ln x!, for every length (whole groups and a masked
+// last one), and nothing written beyond.
+using Terms = void (*)(double, const double*, const int32_t*, const uint16_t*, const double*,
                        double*, int64_t);
 
-TEST(LnRisingTerms, EachTermWhereItsOrderSaysAsAlone) {
+TEST(LnRisingTerms, EachTermAtItsRankAsAlone) {
     std::vector<std::pair<const char*, Terms>> ways = {{"the one used", ln_rising_terms},
                                                        {"by batch", ln_rising_terms_by_batch}};
     if (ln_rising_wide()) ways.push_back({"eight wide", ln_rising_terms_wide});
@@ -235,14 +235,14 @@ TEST(LnRisingTerms, EachTermWhereItsOrderSaysAsAlone) {
             std::iota(order.begin(), order.end(), 0);
             std::shuffle(order.begin(), order.end(), rng);
             order.resize(n);
-            std::vector<int32_t> x(n);
-            for (int32_t& c : x) c = count(rng);
+            std::vector<uint16_t> x(n);
+            for (uint16_t& c : x) c = static_cast<uint16_t>(count(rng));
             const double theta = 3.7 + n;
-            std::vector<double> out(freq.size(), -7);
+            std::vector<double> out(n + 9, -7);
             terms(theta, freq.data(), order.data(), x.data(), ln_fact.data(), out.data(), n);
-            std::vector<double> expected(freq.size(), -7);
+            std::vector<double> expected(out.size(), -7);
             for (int32_t r = 0; r < n; ++r)
-                expected[order[r]] = ln_rising_one(theta * freq[order[r]], x[r]) - ln_fact[x[r]];
+                expected[r] = ln_rising_one(theta * freq[order[r]], x[r]) - ln_fact[x[r]];
             for (size_t k = 0; k < out.size(); ++k) EXPECT_EQ(out[k], expected[k]) << n << " " << k;
         }
     }
