@@ -18,8 +18,10 @@ void reset_counters(ModelState& s) {
 }
 
 void sweep_moves(RunContext& run) {
-    update_sigma2(run.state, run.generator);
-    update_coefficients(run.state, run.generator);
+    std::vector<double> ln_theta;
+    ln_thetas(run.state, ln_theta);
+    update_sigma2(run.state, run.generator, ln_theta);
+    update_coefficients(run.state, run.generator, ln_theta);
     std::visit(
         [&](auto& kept) {
             update_theta(run.state, kept, run.generator);

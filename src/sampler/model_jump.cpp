@@ -49,9 +49,10 @@ void jump_model(ModelState& s, MtGenerator& g) {
     const bool birth = flag == 1;
     c = birth ? rand_normal(g, m, std::sqrt(v)) : 0.0;
 
-    std::vector<double> old_mu;
+    std::vector<double> old_mu, ln_theta;
+    ln_thetas(s, ln_theta);
     recompute_all_mu(s, old_mu);
-    double t = add_mean_change(s, old_mu, 0.0);
+    double t = add_mean_change(s, ln_theta, old_mu, 0.0);
     // Dimension matching: the prior of the coefficient against its proposal.
     if (birth)
         t = (ln_prior(c) - ln_proposal(c, m, v)) + t;

@@ -7,12 +7,12 @@ namespace tarvek {
 namespace {
 
 // One Metropolis-Hastings step of coefficient c under its Normal(0, 10) prior.
-void step_coefficient(ModelState& s, MtGenerator& g, double& c, double& accepted,
-                      std::vector<double>& old_mu) {
+void step_coefficient(ModelState& s, MtGenerator& g, const std::vector<double>& ln_theta, double& c,
+                      double& accepted, std::vector<double>& old_mu) {
     const double c_old = c;
     c = c_old + rand_normal(g, 0.0, s.var_prop_alpha);
     recompute_all_mu(s, old_mu);
-    const double r = add_mean_change(s, old_mu, (c_old * c_old - c * c) * 0.05);
+    const double r = add_mean_change(s, ln_theta, old_mu, (c_old * c_old - c * c) * 0.05);
     if (std::log(uniform_open(g)) <= r) {
         accepted += 1;
     } else {
@@ -39,24 +39,31 @@ void recompute_all_mu(ModelState& s, std::vector<double>& old_mu) {
     }
 }
 
-double add_mean_change(const ModelState& s, const std::vector<double>& old_mu, double r) {
+void ln_thetas(const ModelState& s, std::vector<double>& ln_theta) {
+    ln_theta.resize(s.nb_pop);
+    for (int32_t j = 0; j < s.nb_pop; ++j) ln_theta[j] = std::log(s.theta[j]);
+}
+
+double add_mean_change(const ModelState& s, const std::vector<double>& ln_theta,
+                       const std::vector<double>& old_mu, double r) {
     for (int32_t j = 0; j < s.nb_pop; ++j) {
         const double mu_old = old_mu[j];
         const double mu_new = s.mu[j];
-        r = r + (2 * std::log(s.theta[j]) - mu_old - mu_new) * (mu_new - mu_old) / (2 * s.sigma2);
+        r = r + (2 * ln_theta[j] - mu_old - mu_new) * (mu_new - mu_old) / (2 * s.sigma2);
     }
     return r;
 }
 
-void update_coefficients(ModelState& s, MtGenerator& g) {
+void update_coefficients(ModelState& s, MtGenerator& g, const std::vector<double>& ln_theta) {
     std::vector<double> old_mu(s.nb_pop);
     for (int32_t k = 0; k < s.nb_factors; ++k)
-        if (s.alpha_included[k] != 0) step_coefficient(s, g, s.alpha[k], s.acc_alpha[k], old_mu);
-    if (s.inter_included != 0) step_coefficient(s, g, s.a_inter, s.acc_inter, old_mu);
-    step_coefficient(s, g, s.a0, s.acc_a0, old_mu);
+        if (s.alpha_included[k] != 0)
+            step_coefficient(s, g, ln_theta, s.alpha[k], s.acc_alpha[k], old_mu);
+    if (s.inter_included != 0) step_coefficient(s, g, ln_theta, s.a_inter, s.acc_inter, old_mu);
+    step_coefficient(s, g, ln_theta, s.a0, s.acc_a0, old_mu);
 }
 
-void update_sigma2(ModelState& s, MtGenerator& g) {
+void update_sigma2(ModelState& s, MtGenerator& g, const std::vector<double>& ln_theta) {
     const double old = s.sigma2;
     const double proposed = std::exp(rand_normal(g, 0.0, s.var_prop_sigma)) * old;
     s.sigma2 = proposed;
@@ -71,7 +78,7 @@ void update_sigma2(ModelState& s, MtGenerator& g) {
 #endif
     t = t + ln_ratio * (s.nb_pop * 0.5);
     for (int32_t j = 0; j < s.nb_pop; ++j) {
-        const double d = std::log(s.theta[j]) - s.mu[j];
+        const double d = ln_theta[j] - s.mu[j];
         t = t + d * (inv_change * 0.5) * d;
     }
     if (std::log(uniform_open(g)) <= t) {
@@ -79,6 +86,18 @@ void update_sigma2(ModelState& s, MtGenerator& g) {
     } else {
         s.sigma2 = old;
     }
+}
+
+void update_coefficients(ModelState& s, MtGenerator& g) {
+    std::vector<double> ln_theta;
+    ln_thetas(s, ln_theta);
+    update_coefficients(s, g, ln_theta);
+}
+
+void update_sigma2(ModelState& s, MtGenerator& g) {
+    std::vector<double> ln_theta;
+    ln_thetas(s, ln_theta);
+    update_sigma2(s, g, ln_theta);
 }
 
 }  // namespace tarvek

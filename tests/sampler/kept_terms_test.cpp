@@ -205,11 +205,12 @@ TEST(KeptTerms, RejectedStepsLeaveTheStateBitForBit) {
          [](const ModelState& s) { return s.acc_theta[0]; }},
         {"allele_freq", [&](ModelState& s, MtGenerator& g) { update_allele_freq(s, kept, g); },
          [](const ModelState& s) { return s.acc_p; }},
-        {"coefficients", update_coefficients,
+        {"coefficients", [](ModelState& s, MtGenerator& g) { update_coefficients(s, g); },
          [](const ModelState& s) {
              return s.acc_a0 + s.acc_inter + s.acc_alpha[0] + s.acc_alpha[1];
          }},
-        {"sigma2", update_sigma2, [](const ModelState& s) { return s.acc_sigma; }},
+        {"sigma2", [](ModelState& s, MtGenerator& g) { update_sigma2(s, g); },
+         [](const ModelState& s) { return s.acc_sigma; }},
         {"jump", jump_model, [](const ModelState& s) { return s.acc_rj; }},
     };
     for (const Case& c : cases) {
