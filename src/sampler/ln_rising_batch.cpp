@@ -180,12 +180,23 @@ TARVEK_LANES_TARGET void terms(double theta, const double* freq, const int32_t* 
                                const uint16_t* x, const double* ln_fact, double* out, int64_t n) {
     const Vec scale = all(theta);
     int64_t t = 0;
-    for (; t + width <= n; t += width) {
-        const __m256i at = load_counts(order + t);
-        const Counts count = widen(x + t);
-        const Vec a = mul(scale, _mm512_mask_i32gather_pd(all(0), every, at, freq, 8));
-        store(out + t, sub(ln_rising_lanes(a, count),
-                           _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8)));
+    // Each group's gathers are issued a group ahead, so that their latency
+    // passes while the kernel evaluates the group before.
+    if (t + width <= n) {
+        Counts count = widen(x);
+        Vec p = _mm512_mask_i32gather_pd(all(0), every, load_counts(order), freq, 8);
+        Vec fact = _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8);
+        for (; t + width <= n; t += width) {
+            const Counts here = count;
+            const Vec a = mul(scale, p), fact_here = fact;
+            if (t + 2 * width <= n) {
+                count = widen(x + t + width);
+                p = _mm512_mask_i32gather_pd(all(0), every, load_counts(order + t + width), freq,
+                                             8);
+                fact = _mm512_mask_i32gather_pd(all(0), every, count, ln_fact, 8);
+            }
+            store(out + t, sub(ln_rising_lanes(a, here), fact_here));
+        }
     }
     if (t < n) {
         alignas(64) int32_t at_rest[width] = {};
