@@ -45,15 +45,16 @@ FreqTrial<Real> trial_of(const FreqWords& words) {
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
 // of a run of populations at a time, those of nonzero counts by
 // ln_rising_batch (a zero count's term is 0). The nonzero counts are gathered
-// without branches: every term is written and only a nonzero one kept.
+// without branches: every term is written and only a nonzero one kept. Each
+// partial is summed by sum_terms, in population order, b before q.
 void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
                    FreqTrial<double>& trial, double* terms_new) {
     constexpr int32_t run = 64;  // populations per batch
-    double a[2 * run], value[2 * run], ln_fact[2 * run];
+    double a[2 * run], value[2 * run], ln_fact[2 * run], old_terms[2 * run];
     int32_t x[2 * run], where[2 * run];
     const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
     const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
-    double old_acc = 0, new_acc = 0;
+    TermSums old_sums, new_sums;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
         double* out = &terms_new[2 * first];
@@ -61,8 +62,8 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
         for (int32_t r = 0; r < count; ++r) {
             const int32_t j = first + r;
             const int64_t b = slot_b + j * tile_alleles, q = slot_q + j * tile_alleles;
-            old_acc = old_acc + t.allele_term[b];
-            old_acc = old_acc + t.allele_term[q];
+            old_terms[2 * r] = t.allele_term[b];
+            old_terms[2 * r + 1] = t.allele_term[q];
             out[2 * r] = 0;
             out[2 * r + 1] = 0;
             const int32_t n_b = t.count[b], n_q = t.count[q];
@@ -79,10 +80,12 @@ void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
         }
         ln_rising_batch(a, x, value, filled);
         for (int32_t f = 0; f < filled; ++f) out[where[f]] = value[f] - ln_fact[f];
-        for (int32_t k = 0; k < 2 * count; ++k) new_acc = new_acc + out[k];
+        // A whole run is a multiple of 4 terms, so the four sums stay in step.
+        add_terms(old_sums, old_terms, 2 * count);
+        add_terms(new_sums, out, 2 * count);
     }
-    trial.old_partial = old_acc;
-    trial.new_partial = new_acc;
+    trial.old_partial = total_of(old_sums);
+    trial.new_partial = total_of(new_sums);
 }
 
 // The proposal of locus i and both its partials; the new terms go to
