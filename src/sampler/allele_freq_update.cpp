@@ -43,43 +43,53 @@ FreqTrial<Real> trial_of(const FreqWords& words) {
 }
 
 // The fast arithmetic's partials of locus i's trial: the new terms of b and q
-// of a run of populations at a time, those of nonzero counts by
-// ln_rising_batch (a zero count's term is 0). The nonzero counts are gathered
-// without branches: every term is written and only a nonzero one kept. Each
-// partial is summed by sum_terms, in population order, b before q.
+// of a run of populations at a time by ln_rising_batch, which gives a zero
+// count's term as 0, each term by itself. Each partial is summed by
+// sum_terms, in population order, b before q.
 void fast_partials(const ModelState& s, const KeptTermsOf<double>& t, int32_t i,
                    FreqTrial<double>& trial, double* terms_new) {
     constexpr int32_t run = 64;  // populations per batch
-    double a[2 * run], value[2 * run], ln_fact[2 * run], old_terms[2 * run];
+    double a[2 * run], ln_fact[2 * run], old_terms[2 * run], value[2 * run];
     int32_t x[2 * run], where[2 * run];
+    const auto groups_of = [](int32_t terms) { return (terms + 7) / 8; };
     const int64_t slot_b = locus_allele_slot(s, t, i, trial.b);
     const int64_t slot_q = locus_allele_slot(s, t, i, trial.q);
     TermSums old_sums, new_sums;
     for (int32_t first = 0; first < s.nb_pop; first += run) {
         const int32_t count = std::min(run, s.nb_pop - first);
         double* out = &terms_new[2 * first];
-        int32_t filled = 0;
         for (int32_t r = 0; r < count; ++r) {
             const int32_t j = first + r;
             const int64_t b = slot_b + j * tile_alleles, q = slot_q + j * tile_alleles;
             old_terms[2 * r] = t.allele_term[b];
             old_terms[2 * r + 1] = t.allele_term[q];
-            out[2 * r] = 0;
-            out[2 * r + 1] = 0;
-            const int32_t n_b = t.count[b], n_q = t.count[q];
-            a[filled] = s.theta[j] * trial.new_pb;
-            x[filled] = n_b;
-            ln_fact[filled] = ln_fact_of(t, n_b);
-            where[filled] = 2 * r;
-            filled += n_b != 0;
-            a[filled] = s.theta[j] * trial.new_pq;
-            x[filled] = n_q;
-            ln_fact[filled] = ln_fact_of(t, n_q);
-            where[filled] = 2 * r + 1;
-            filled += n_q != 0;
+            x[2 * r] = t.count[b];
+            x[2 * r + 1] = t.count[q];
+            a[2 * r] = s.theta[j] * trial.new_pb;
+            a[2 * r + 1] = s.theta[j] * trial.new_pq;
         }
-        ln_rising_batch(a, x, value, filled);
-        for (int32_t f = 0; f < filled; ++f) out[where[f]] = value[f] - ln_fact[f];
+        int32_t nonzero = 0;
+        for (int32_t k = 0; k < 2 * count; ++k) {
+            ln_fact[k] = ln_fact_of(t, x[k]);
+            nonzero += x[k] != 0;
+        }
+        if (groups_of(nonzero) < groups_of(2 * count)) {
+            // Zero counts (many alleles, or populations without calls) fill
+            // whole groups: only the nonzero ones are evaluated.
+            int32_t filled = 0;
+            for (int32_t k = 0; k < 2 * count; ++k) {
+                a[filled] = a[k];
+                x[filled] = x[k];
+                where[filled] = k;
+                out[k] = 0;
+                filled += x[k] != 0;
+            }
+            ln_rising_batch(a, x, value, filled);
+            for (int32_t f = 0; f < filled; ++f) out[where[f]] = value[f] - ln_fact[where[f]];
+        } else {
+            ln_rising_batch(a, x, out, 2 * count);
+            for (int32_t k = 0; k < 2 * count; ++k) out[k] -= ln_fact[k];
+        }
         // A whole run is a multiple of 4 terms, so the four sums stay in step.
         add_terms(old_sums, old_terms, 2 * count);
         add_terms(new_sums, out, 2 * count);
