@@ -75,17 +75,11 @@ bool read_general(std::string_view token, double& value) {
     return read_non_finite(token.substr(sign), negative, value);
 }
 
-void append_general(std::string& out, long double value, int precision, bool keep_zeros) {
-    if (std::isnan(value)) {
-        out += std::signbit(value) ? "-NAN" : "+NAN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "+INF";
-        return;
-    }
-    if (precision < 1) precision = 1;
+namespace {
 
+// append_general of a finite value, precision >= 1, in the value's own type.
+template <typename Value>
+void append_finite(std::string& out, Value value, int precision, bool keep_zeros) {
     // The scientific form gives the digits rounded to `precision` significant
     // digits and the exponent of the rounded value.
     char buf[128];
@@ -110,6 +104,27 @@ void append_general(std::string& out, long double value, int precision, bool kee
     out.append(buf, mantissa_end);
     if (keep_zeros && precision == 1) out += '.';
     out.append(e_pos, sci.ptr);
+}
+
+}  // namespace
+
+void append_general(std::string& out, long double value, int precision, bool keep_zeros) {
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-NAN" : "+NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "+INF";
+        return;
+    }
+    if (precision < 1) precision = 1;
+    // Both conversions round the exact value correctly, so a value that a
+    // double holds exactly takes the double's, several times faster.
+    const auto narrow = static_cast<double>(value);
+    if (static_cast<long double>(narrow) == value)
+        append_finite(out, narrow, precision, keep_zeros);
+    else
+        append_finite(out, value, precision, keep_zeros);
 }
 
 std::string format_general(long double value, int precision, bool keep_zeros) {

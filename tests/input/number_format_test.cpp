@@ -4,7 +4,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace tarvek {
 namespace {
@@ -48,6 +51,30 @@ TEST(NumberFormat, GeneralNotation) {
     for (const Case& c : cases) {
         EXPECT_EQ(format_general(c.value, c.precision, c.keep_zeros), c.text)
             << "value " << static_cast<double>(c.value) << " precision " << c.precision;
+    }
+}
+
+// A value a double holds is written as the C library writes the long double
+// (%.*Lg), whichever way it is formatted: every precision, over the whole
+// range of doubles, halfway cases of the rounding included.
+TEST(NumberFormat, DoublesAsTheLibraryWritesTheLongDouble) {
+    const unsigned seed = 29;
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> exponent(-320, 308);
+    std::vector<double> values = {0.125, 2.5, 1e22, 5e-324, -0.0, 0.30000000000000004, 1e15 + 0.5};
+    for (int k = 0; k < 3000; ++k) {
+        const double v = std::pow(10.0, exponent(rng)) * ((rng() & 1) != 0 ? 1 : -1);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (int k = 0; k < 300; ++k) values.push_back(static_cast<double>(rng() % 100000) / 1024);
+    for (const double v : values) {
+        for (int precision = 1; precision <= 17; ++precision) {
+            char expected[128];
+            std::snprintf(expected, sizeof expected, "%.*Lg", precision,
+                          static_cast<long double>(v));
+            ASSERT_EQ(format_general(v, precision), expected)
+                << "seed " << seed << " value " << v << " precision " << precision;
+        }
     }
 }
 
