@@ -8,6 +8,7 @@
 #include <numeric>
 #include <type_traits>
 
+#include "sampler/ln_rising_batch.h"
 #include "sampler/thread_shares.h"
 
 namespace tarvek {
@@ -19,6 +20,8 @@ template <typename Real>
 struct ThetaTrial {
     double proposed = 0;    // exp(step) theta
     double u = 0;           // the uniform of the acceptance test
+    double ln_u = 0;        // ln u
+    double prior = 0;       // the log ratio of the prior (prior_ratios)
     Real old_partial = 0;   // the population partial under its kept terms
     Real new_partial = 0;   // the population partial with the proposed theta
     bool accepted = false;  // set by the fast arithmetic's decision on a thread
@@ -167,12 +170,46 @@ Real new_partial(const ModelState& s, const KeptTermsOf<Real>& t, TotalMemo<Real
     return new_terms_sum(s, t, j, pop_out, allele_out);
 }
 
-// The log ratio of the prior of the trial of population j: ln theta is
-// normal with mean mu_j and variance sigma2.
-double theta_prior_ratio(const ModelState& s, int32_t j, double proposed) {
-    const double ln_old = std::log(s.theta[j]);
-    const double ln_new = std::log(proposed);
-    return (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[j]) / (2 * s.sigma2);
+// Draws the trials of populations first to first + count - 1, in order:
+// each its step, then its uniform.
+template <typename Real>
+void draw_trials(const ModelState& s, MtGenerator& g, int32_t first, int32_t count,
+                 ThetaTrial<Real>* trials) {
+    for (int32_t b = 0; b < count; ++b) {
+        const double step = rand_normal(g, 0.0, s.var_prop_theta);
+        trials[b].proposed = std::exp(step) * s.theta[first + b];
+        trials[b].u = uniform_open(g);
+    }
+}
+
+// ln u and the log ratio of the prior of the trials of populations first to
+// first + count - 1, whose theta no move changes before their decisions: ln
+// theta is normal with mean mu_j and variance sigma2. The fast arithmetic
+// takes the three ln of each trial eight at a time (ln_eight), the exact one
+// one by one.
+template <typename Real>
+void prior_ratios(const ModelState& s, int32_t first, int32_t count, ThetaTrial<Real>* trials) {
+    std::vector<double> ln(3 * static_cast<size_t>(count) + 8, 1.0);
+    for (int32_t b = 0; b < count; ++b) {
+        ln[3 * b] = s.theta[first + b];
+        ln[3 * b + 1] = trials[b].proposed;
+        ln[3 * b + 2] = trials[b].u;
+    }
+    for (size_t k = 0; k < 3 * static_cast<size_t>(count); k += 8) {
+        if constexpr (Arithmetic<Real>::batched) {
+            double in[8];
+            std::copy_n(&ln[k], 8, in);
+            ln_eight(in, &ln[k]);
+        } else {
+            for (size_t m = k; m < k + 8; ++m) ln[m] = std::log(ln[m]);
+        }
+    }
+    for (int32_t b = 0; b < count; ++b) {
+        const double ln_old = ln[3 * b], ln_new = ln[3 * b + 1];
+        trials[b].prior =
+            (ln_old - ln_new) * ((ln_new + ln_old) - 2 * s.mu[first + b]) / (2 * s.sigma2);
+        trials[b].ln_u = ln[3 * b + 2];
+    }
 }
 
 // Copies part `part` of `parts` of population j's new terms, pop_new and
@@ -222,7 +259,7 @@ void keep(ModelState& s, KeptTermsOf<Real>& t, int32_t j, const ThetaTrial<Real>
 // changes afterwards, in order.
 bool settle(ModelState& s, int32_t j, ThetaTrial<double>& trial) {
     const double change = trial.new_partial - trial.old_partial;
-    trial.accepted = std::log(trial.u) <= theta_prior_ratio(s, j, trial.proposed) + change;
+    trial.accepted = trial.ln_u <= trial.prior + change;
     if (trial.accepted) accept(s, j, trial);
     return trial.accepted;
 }
@@ -241,11 +278,10 @@ void decide(ModelState& s, KeptTermsOf<Real>& t, int32_t j, ThetaTrial<Real>& tr
         if (settle(s, j, trial)) keep_terms(s, t, j, 0, 1, pop_new, allele_new);
         add_change(s, trial);
     } else {
-        const double prior = theta_prior_ratio(s, j, trial.proposed);
         const ext saved = s.log_lik;
         s.log_lik = (saved - trial.old_partial) + trial.new_partial;
-        const double r = static_cast<double>(prior + (s.log_lik - saved));
-        if (std::log(trial.u) <= r)
+        const double r = static_cast<double>(trial.prior + (s.log_lik - saved));
+        if (trial.ln_u <= r)
             keep(s, t, j, trial, pop_new, allele_new);
         else
             s.log_lik = saved;
@@ -279,11 +315,8 @@ void update_block(ModelState& s, KeptTermsOf<Real>& t, MtGenerator& g, int32_t f
                   std::vector<ThetaTrial<Real>>& trials) {
     Real* pop_new = t.theta_pop_new.data();
     Real* allele_new = t.theta_allele_new.data();
-    for (int32_t b = 0; b < count; ++b) {
-        const double step = rand_normal(g, 0.0, s.var_prop_theta);
-        trials[b].proposed = std::exp(step) * s.theta[first + b];
-        trials[b].u = uniform_open(g);
-    }
+    draw_trials(s, g, first, count, trials.data());
+    prior_ratios(s, first, count, trials.data());
     const int64_t pops = s.nb_locus, alleles = t.alleles_per_pop;
     const int32_t parts = theta_parts(t, s, count);
     ThreadShares shares = make_shares(count, t.threads, 1);
@@ -367,14 +400,15 @@ void update_theta(ModelState& s, KeptTermsOf<Real>& kept, MtGenerator& g) {
             update_block(s, kept, g, first, std::min(block, s.nb_pop - first), trials);
         return;
     }
-    ThetaTrial<Real> trial;
+    // Every population's words first: no draw depends on a decision.
+    std::vector<ThetaTrial<Real>> trials(static_cast<size_t>(s.nb_pop));
+    draw_trials(s, g, 0, s.nb_pop, trials.data());
+    prior_ratios(s, 0, s.nb_pop, trials.data());
     for (int32_t j = 0; j < s.nb_pop; ++j) {
+        ThetaTrial<Real>& trial = trials[j];
         trial.old_partial = kept_partial(s, kept, j);
-        const double step = rand_normal(g, 0.0, s.var_prop_theta);
-        trial.proposed = std::exp(step) * s.theta[j];
         trial.new_partial =
             new_partial(s, kept, kept.memos[0], j, trial.proposed, pop_new, allele_new);
-        trial.u = uniform_open(g);
         decide(s, kept, j, trial, pop_new, allele_new);
     }
 }
